@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <cstdlib>
+
+// The realistic screenshots shared by every benchmark: a 4K desktop, the same desktop over a
+// textured wallpaper, and a 5K desktop.
+struct BenchFixture {
+    const char* name;
+    const char* file;
+};
+
+inline constexpr std::array<BenchFixture, 3> benchFixtures{{
+    {"desktop4k", "desktop-3840x2160.png"},
+    {"textured4k", "desktop-textured-3840x2160.png"},
+    {"desktop5k", "desktop-5120x2880.png"},
+}};
+
+inline QString fixturePath(const char* file)
+{
+    const char* dir = std::getenv("PM_FIXTURES_DIR");
+    return QString::fromUtf8(dir ? dir : PM_FIXTURES_DIR) + QLatin1Char('/') + QString::fromUtf8(file);
+}
+
+// Loaded once per process; aborts the run when the fixture is missing, since every figure
+// would be meaningless.
+inline const QImage& fixtureImage(const char* file)
+{
+    static std::array<QImage, benchFixtures.size()> cache;
+    for (std::size_t i = 0; i < benchFixtures.size(); ++i) {
+        if (QString::fromUtf8(benchFixtures[i].file) != QString::fromUtf8(file))
+            continue;
+        if (cache[i].isNull())
+            cache[i] = QImage(fixturePath(file)).convertToFormat(QImage::Format_RGB32);
+        if (cache[i].isNull())
+            std::abort();
+        return cache[i];
+    }
+    std::abort();
+}
+
+// Benchmarks that draw text need a GUI application for fonts.
+#define PM_BENCH_MAIN_WITH_GUI()                                                                   \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        QGuiApplication app(argc, argv);                                                           \
+        benchmark::Initialize(&argc, argv);                                                        \
+        benchmark::RunSpecifiedBenchmarks();                                                       \
+        benchmark::Shutdown();                                                                     \
+        return 0;                                                                                  \
+    }

@@ -1,0 +1,5 @@
+if(PM_SANITIZE)
+  set(pm_san_flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${pm_san_flags})
+  add_link_options(${pm_san_flags})
+endif()

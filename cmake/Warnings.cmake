@@ -1,0 +1,9 @@
+# Warnings for our own targets only; system headers (Qt, zlib, libjpeg) stay quiet.
+function(pm_set_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual
+    -Wshadow)
+  if(PM_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
