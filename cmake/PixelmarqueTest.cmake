@@ -8,6 +8,14 @@ function(pm_add_test name)
   pm_set_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${arg_ENVIRONMENT}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${PM_SANITIZER_ENV};${arg_ENVIRONMENT}"
     TIMEOUT 300)
 endfunction()
+
+# Sanitizer runs: leaks inside system libraries are listed, with reasons, in tests/lsan.supp.
+if(PM_SANITIZE)
+  set(PM_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endif()
