@@ -49,9 +49,27 @@ void BM_Render4k20(benchmark::State& state)
         benchmark::DoNotOptimize(Renderer::render(edit, *blurred));
 }
 
+// The same with every label new to the renderer (as after a change of text size), so that no
+// label bitmap can be reused.
+void BM_Render4k20FreshLabels(benchmark::State& state)
+{
+    const ImageRef base = makeImageRef(fixtureImage("desktop-3840x2160.png"));
+    const ImageRef blurred = Renderer::makeBlurred(base);
+    EditState edit{base, twentyAnnotations(base->size())};
+    double size = 44;
+    for (auto _ : state) {
+        size += 0.001;
+        for (Annotation& item : edit.items)
+            if (auto* label = std::get_if<TextAnnotation>(&item))
+                label->size = size;
+        benchmark::DoNotOptimize(Renderer::render(edit, *blurred));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Copy4k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Render4k20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Render4k20FreshLabels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 PM_BENCH_MAIN_WITH_GUI()

@@ -1,63 +1,16 @@
 #include "Renderer.h"
+#include "LabelPainter.h"
 
-#include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPen>
 
 #include <algorithm>
 
 namespace Renderer {
 namespace {
 
-// Glyph outlines are taken at this pixel size and scaled to the label's size: QFont sizes are
-// whole pixels, or points tied to the paint device's resolution, while labels are sized in
-// fractional image pixels. Unhinted outlines scale exactly.
-constexpr int referencePixelSize = 1024;
-
 template <class... Ts> struct Overloaded : Ts... {
     using Ts::operator()...;
 };
-
-QFont boldSystemFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setWeight(QFont::Bold);
-    font.setPixelSize(referencePixelSize);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
-// A label laid out at the reference size in a y-down frame whose origin is the top-left corner
-// of its layout box. Lines after a line break stack downwards.
-struct LabelLayout {
-    QSizeF box; // at the reference size
-    QPainterPath glyphs;
-};
-
-QSizeF layoutBox(const QFont& font, const QString& string)
-{
-    const QFontMetricsF metrics(font);
-    const QStringList lines = string.split(QLatin1Char('\n'));
-    qreal width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    const qreal height = metrics.ascent() + metrics.descent() + (lines.size() - 1) * metrics.lineSpacing();
-    return {width, height};
-}
-
-LabelLayout layoutLabel(const QFont& font, const QString& string)
-{
-    const QFontMetricsF metrics(font);
-    LabelLayout layout{layoutBox(font, string), {}};
-    qreal baseline = metrics.ascent();
-    for (const QString& line : string.split(QLatin1Char('\n'))) {
-        layout.glyphs.addText(QPointF(0, baseline), font, line);
-        baseline += metrics.lineSpacing();
-    }
-    return layout;
-}
 
 void drawHighlight(const HighlightAnnotation& highlight, QPainter& painter)
 {
@@ -78,28 +31,6 @@ void drawBlur(const BlurAnnotation& blur, QPainter& painter, const QImage& blurr
     const QRectF target = painter.transform().mapRect(QRectF(QPointF(0, 0), imageSize));
     painter.resetTransform();
     painter.drawImage(target, blurred);
-    painter.restore();
-}
-
-void drawText(const TextAnnotation& text, QPainter& painter)
-{
-    if (text.string.isEmpty() || !(text.size > 0))
-        return;
-    const HaloAttributes halo = haloAttributes(text.color, text.size);
-    const TextAttributes fill = textAttributes(text.color, text.size);
-    const LabelLayout layout = layoutLabel(fill.font, text.string);
-    const double scale = text.size / referencePixelSize;
-
-    painter.save();
-    // From the label's y-down reference frame to image coordinates: the box's top-left corner
-    // lies at origin.y + height.
-    painter.translate(text.origin.x(), text.origin.y() + layout.box.height() * scale);
-    painter.scale(scale, -scale);
-    QPen pen(halo.strokeColor, halo.strokeWidth / 100.0 * referencePixelSize);
-    pen.setJoinStyle(Qt::RoundJoin);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.strokePath(layout.glyphs, pen);
-    painter.fillPath(layout.glyphs, fill.foreground);
     painter.restore();
 }
 
@@ -124,18 +55,18 @@ QColor haloColor(const QColor& color)
 
 TextAttributes textAttributes(const QColor& color, double size)
 {
-    return {boldSystemFont(), size, color};
+    return {LabelPainter::referenceFont(), size, color};
 }
 
 HaloAttributes haloAttributes(const QColor& color, double size)
 {
-    return {boldSystemFont(), size, haloColor(color), 8.0};
+    return {LabelPainter::referenceFont(), size, haloColor(color), 8.0};
 }
 
 QRectF textBounds(const QString& string, QPointF origin, const QColor& color, double size)
 {
-    const QSizeF box = layoutBox(textAttributes(color, size).font, string);
-    return {origin, box * (size / referencePixelSize)};
+    const QSizeF box = LabelPainter::referenceBox(textAttributes(color, size).font, string);
+    return {origin, box * (size / LabelPainter::referencePixelSize)};
 }
 
 QTransform imageToPixels(double height) { return QTransform(1, 0, 0, -1, 0, height); }
@@ -145,7 +76,7 @@ void draw(const Annotation& annotation, QPainter& painter, const QImage& blurred
     std::visit(Overloaded{
                    [&](const HighlightAnnotation& a) { drawHighlight(a, painter); },
                    [&](const BlurAnnotation& a) { drawBlur(a, painter, blurred, imageSize); },
-                   [&](const TextAnnotation& a) { drawText(a, painter); },
+                   [&](const TextAnnotation& a) { LabelPainter::paint(a, painter); },
                },
                annotation);
 }
@@ -170,8 +101,15 @@ ImageRef render(const EditState& state, const QImage& blurred)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setTransform(imageToPixels(base.height()));
     const QSizeF imageSize(base.width(), base.height());
-    for (const Annotation& item : state.items)
-        draw(item, painter, blurred, imageSize);
+    for (const Annotation& item : state.items) {
+        if (const auto* label = std::get_if<TextAnnotation>(&item)) {
+            painter.resetTransform();
+            LabelPainter::paintCached(*label, painter, imageSize.height());
+            painter.setTransform(imageToPixels(imageSize.height()));
+        } else {
+            draw(item, painter, blurred, imageSize);
+        }
+    }
     painter.end();
     return makeImageRef(std::move(canvas));
 }

@@ -24,7 +24,7 @@ QColor highlightColor();
 
 // What a label's glyphs are filled with.
 struct TextAttributes {
-    QFont font; // bold system font; its size is set by the renderer, see textFont()
+    QFont font; // the bold system font at a reference pixel size, scaled to `size` when drawn
     double size = 0; // em size in the units of the target (image pixels in a bitmap)
     QColor foreground;
 };

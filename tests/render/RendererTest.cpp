@@ -205,6 +205,51 @@ private slots:
         QCOMPARE(darkOutside, 0);
     }
 
+    // Flattening draws labels from pre-composited bitmaps; the live preview draws them directly.
+    // Both must give the same pixels, at any fraction of a pixel, also on a cache hit.
+    void flattenedLabelsMatchDirectDrawing_data()
+    {
+        QTest::addColumn<QPointF>("origin");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("whole pixels") << QPointF(10, 12) << 30.0 << QColor(Qt::red);
+        QTest::newRow("fractions") << QPointF(10.37, 12.81) << 29.33 << QColor(Qt::white);
+        QTest::newRow("half outside") << QPointF(-20.5, 50.25) << 40.0 << QColor(20, 120, 240);
+        QTest::newRow("two lines") << QPointF(3.5, 1.5) << 18.0 << QColor(Qt::black);
+    }
+    void flattenedLabelsMatchDirectDrawing()
+    {
+        QFETCH(QPointF, origin);
+        QFETCH(double, size);
+        QFETCH(QColor, color);
+        const QString string = QTest::currentDataTag() == QByteArray("two lines") ? "Ab\ncd" : "Pixel Wg";
+        QImage base(160, 90, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                base.setPixel(x, y, qRgb(x * 255 / 160, y * 255 / 90, 128));
+        const TextAnnotation label{string, origin, color, size};
+
+        QImage direct = base.copy();
+        QPainter painter(&direct);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(Renderer::imageToPixels(base.height()));
+        Renderer::draw(label, painter, base, base.size());
+        painter.end();
+
+        for (int pass = 0; pass < 2; ++pass) {
+            const ImageRef flat = Renderer::render(stateOf(base, {label}), base);
+            int worst = 0;
+            for (int y = 0; y < base.height(); ++y)
+                for (int x = 0; x < base.width(); ++x) {
+                    const QRgb a = flat->pixel(x, y), b = direct.pixel(x, y);
+                    worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                      qAbs(qBlue(a) - qBlue(b))});
+                }
+            QVERIFY2(worst <= 2, qPrintable(QString("pass %1: %2").arg(pass).arg(worst)));
+            QVERIFY(*flat != base);
+        }
+    }
+
     void greyscaleBaseIsFlattenedIntoRgb()
     {
         QImage base(6, 4, QImage::Format_Grayscale8);
