@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
@@ -20,16 +22,15 @@ inline constexpr std::array<BenchFixture, 3> benchFixtures{{
     {"desktop5k", "desktop-5120x2880.png"},
 }};
 
-inline QString fixturePath(const char* file)
-{
+inline QString fixturePath(const char* file) {
     const char* dir = std::getenv("PM_FIXTURES_DIR");
-    return QString::fromUtf8(dir ? dir : PM_FIXTURES_DIR) + QLatin1Char('/') + QString::fromUtf8(file);
+    return QString::fromUtf8(dir ? dir : PM_FIXTURES_DIR) + QLatin1Char('/') +
+           QString::fromUtf8(file);
 }
 
 // Loaded once per process; aborts the run when the fixture is missing, since every figure
 // would be meaningless.
-inline const QImage& fixtureImage(const char* file)
-{
+inline const QImage& fixtureImage(const char* file) {
     static std::array<QImage, benchFixtures.size()> cache;
     for (std::size_t i = 0; i < benchFixtures.size(); ++i) {
         if (QString::fromUtf8(benchFixtures[i].file) != QString::fromUtf8(file))
@@ -43,14 +44,16 @@ inline const QImage& fixtureImage(const char* file)
     std::abort();
 }
 
-// Benchmarks that draw text need a GUI application for fonts.
-#define PM_BENCH_MAIN_WITH_GUI()                                                                   \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
-        QGuiApplication app(argc, argv);                                                           \
-        benchmark::Initialize(&argc, argv);                                                        \
-        benchmark::RunSpecifiedBenchmarks();                                                       \
-        benchmark::Shutdown();                                                                     \
-        return 0;                                                                                  \
-    }
+// Runs the benchmarks registered statically and by `registerAll`, inside a GUI application on
+// the offscreen platform: fonts and image plugins need one, widgets a QApplication.
+template <class Application = QGuiApplication>
+int runBenchmarks(int argc, char** argv, void (*registerAll)() = nullptr) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv);
+    if (registerAll)
+        registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

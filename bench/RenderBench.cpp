@@ -9,8 +9,7 @@ namespace {
 
 // Twenty annotations of the sizes a person makes on a 4K screenshot: highlighted lines of
 // text, blurred names and panels, and labels of the default size at 2 pixels per point.
-std::vector<Annotation> twentyAnnotations(QSize size)
-{
+std::vector<Annotation> twentyAnnotations(QSize size) {
     std::vector<Annotation> items;
     for (int i = 0; i < 20; ++i) {
         const double x = 100 + (i * 331) % (size.width() - 900);
@@ -23,15 +22,14 @@ std::vector<Annotation> twentyAnnotations(QSize size)
             items.push_back(BlurAnnotation{QRectF(x, y, 360, 220)});
             break;
         default:
-            items.push_back(TextAnnotation{QStringLiteral("Étape %1 : cliquer ici").arg(i), QPointF(x, y),
-                                           QColor(230, 40, 40), 44});
+            items.push_back(TextAnnotation{QStringLiteral("Étape %1 : cliquer ici").arg(i),
+                                           QPointF(x, y), QColor(230, 40, 40), 44});
         }
     }
     return items;
 }
 
-void BM_Copy4k(benchmark::State& state)
-{
+void BM_Copy4k(benchmark::State& state) {
     const QImage& image = fixtureImage("desktop-3840x2160.png");
     QImage target(image.size(), image.format());
     for (auto _ : state) {
@@ -40,8 +38,7 @@ void BM_Copy4k(benchmark::State& state)
     }
 }
 
-void BM_Render4k20(benchmark::State& state)
-{
+void BM_Render4k20(benchmark::State& state) {
     const ImageRef base = makeImageRef(fixtureImage("desktop-3840x2160.png"));
     const ImageRef blurred = Renderer::makeBlurred(base);
     const EditState edit{base, twentyAnnotations(base->size())};
@@ -51,8 +48,7 @@ void BM_Render4k20(benchmark::State& state)
 
 // The same with every label new to the renderer (as after a change of text size), so that no
 // label bitmap can be reused.
-void BM_Render4k20FreshLabels(benchmark::State& state)
-{
+void BM_Render4k20FreshLabels(benchmark::State& state) {
     const ImageRef base = makeImageRef(fixtureImage("desktop-3840x2160.png"));
     const ImageRef blurred = Renderer::makeBlurred(base);
     EditState edit{base, twentyAnnotations(base->size())};
@@ -72,4 +68,6 @@ BENCHMARK(BM_Copy4k)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Render4k20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Render4k20FreshLabels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-PM_BENCH_MAIN_WITH_GUI()
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv);
+}

@@ -1,8 +1,12 @@
 # Warnings for our own targets only; system headers (Qt, zlib, libjpeg) stay quiet.
 function(pm_set_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual
-    -Wshadow)
+    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wshadow)
+  if(PM_SANITIZE)
+    # GCC 12's sanitizer instrumentation makes it see uninitialised members inside std::variant
+    # copies that do not exist; the normal build keeps the warning.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   if(PM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

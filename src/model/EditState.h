@@ -11,7 +11,9 @@
 // a state that needs other pixels always gets another image object.
 using ImageRef = std::shared_ptr<const QImage>;
 
-inline ImageRef makeImageRef(QImage image) { return std::make_shared<const QImage>(std::move(image)); }
+inline ImageRef makeImageRef(QImage image) {
+    return std::make_shared<const QImage>(std::move(image));
+}
 
 // The document of one editor: the base image and the annotations drawn over it, first at the
 // bottom. Copying a state copies the list and shares the base image.

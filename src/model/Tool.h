@@ -10,11 +10,12 @@ enum class Tool : int {
     crop = 3,
 };
 
-constexpr int rawValue(Tool tool) { return static_cast<int>(tool); }
+constexpr int rawValue(Tool tool) {
+    return static_cast<int>(tool);
+}
 
 // The tool whose raw value is `value`, or nothing for any other integer.
-constexpr std::optional<Tool> toolFromRawValue(int value)
-{
+constexpr std::optional<Tool> toolFromRawValue(int value) {
     if (value < rawValue(Tool::text) || value > rawValue(Tool::crop))
         return std::nullopt;
     return static_cast<Tool>(value);

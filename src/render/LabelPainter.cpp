@@ -13,8 +13,7 @@
 namespace LabelPainter {
 namespace {
 
-QPainterPath referenceGlyphs(const QFont& font, const QString& string)
-{
+QPainterPath referenceGlyphs(const QFont& font, const QString& string) {
     const QFontMetricsF metrics(font);
     QPainterPath glyphs;
     qreal baseline = metrics.ascent();
@@ -27,8 +26,7 @@ QPainterPath referenceGlyphs(const QFont& font, const QString& string)
 
 // Strokes and fills the label's glyphs in a y-down frame whose origin is the top-left corner of
 // the layout box, scaled from the reference size by the painter's transform.
-void paintReferenceFrame(const TextAnnotation& label, const QFont& font, QPainter& painter)
-{
+void paintReferenceFrame(const TextAnnotation& label, const QFont& font, QPainter& painter) {
     const QPainterPath glyphs = referenceGlyphs(font, label.string);
     const Renderer::HaloAttributes halo = Renderer::haloAttributes(label.color, label.size);
     QPen pen(halo.strokeColor, halo.strokeWidth / 100.0 * referencePixelSize);
@@ -38,10 +36,9 @@ void paintReferenceFrame(const TextAnnotation& label, const QFont& font, QPainte
     painter.fillPath(glyphs, label.color);
 }
 
-bool drawable(const TextAnnotation& label)
-{
-    return !label.string.isEmpty() && label.size > 0 && std::isfinite(label.size)
-        && std::isfinite(label.origin.x()) && std::isfinite(label.origin.y());
+bool drawable(const TextAnnotation& label) {
+    return !label.string.isEmpty() && label.size > 0 && std::isfinite(label.size) &&
+           std::isfinite(label.origin.x()) && std::isfinite(label.origin.y());
 }
 
 struct Sprite {
@@ -54,12 +51,8 @@ struct Sprite {
 // changes the pixels, the position's fraction of a pixel included, so a hit is exact.
 class SpriteCache {
 public:
-    const Sprite* find(const QString& key)
-    {
-        return cache.object(key);
-    }
-    const Sprite* insert(const QString& key, Sprite sprite)
-    {
+    const Sprite* find(const QString& key) { return cache.object(key); }
+    const Sprite* insert(const QString& key, Sprite sprite) {
         const qsizetype cost = std::max<qsizetype>(1, sprite.image.sizeInBytes() / 1024);
         auto* stored = new Sprite(std::move(sprite));
         return cache.insert(key, stored, cost) ? stored : nullptr;
@@ -70,14 +63,12 @@ private:
     QCache<QString, Sprite> cache{32 * 1024}; // KiB
 };
 
-SpriteCache& spriteCache()
-{
+SpriteCache& spriteCache() {
     static SpriteCache cache;
     return cache;
 }
 
-Sprite makeSprite(const TextAnnotation& label, const QFont& font, QSizeF box, QPointF fraction)
-{
+Sprite makeSprite(const TextAnnotation& label, const QFont& font, QSizeF box, QPointF fraction) {
     const double scale = label.size / referencePixelSize;
     const int margin = static_cast<int>(std::ceil(0.04 * label.size)) + 2;
     const QSize size(static_cast<int>(std::ceil(box.width() * scale + fraction.x())) + 2 * margin,
@@ -96,8 +87,7 @@ Sprite makeSprite(const TextAnnotation& label, const QFont& font, QSizeF box, QP
 
 } // namespace
 
-QFont referenceFont()
-{
+QFont referenceFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setWeight(QFont::Bold);
     font.setPixelSize(referencePixelSize);
@@ -105,8 +95,7 @@ QFont referenceFont()
     return font;
 }
 
-QSizeF referenceBox(const QFont& font, const QString& string)
-{
+QSizeF referenceBox(const QFont& font, const QString& string) {
     const QFontMetricsF metrics(font);
     const QStringList lines = string.split(QLatin1Char('\n'));
     qreal width = 0;
@@ -116,8 +105,7 @@ QSizeF referenceBox(const QFont& font, const QString& string)
     return {width, metrics.ascent() + metrics.descent() + extraLines * metrics.lineSpacing()};
 }
 
-void paint(const TextAnnotation& label, QPainter& painter)
-{
+void paint(const TextAnnotation& label, QPainter& painter) {
     if (!drawable(label))
         return;
     const QFont font = referenceFont();
@@ -131,22 +119,22 @@ void paint(const TextAnnotation& label, QPainter& painter)
     painter.restore();
 }
 
-void paintCached(const TextAnnotation& label, QPainter& pixelPainter, double imageHeight)
-{
+void paintCached(const TextAnnotation& label, QPainter& pixelPainter, double imageHeight) {
     if (!drawable(label))
         return;
     const QFont font = referenceFont();
     const QSizeF box = referenceBox(font, label.string);
-    const QPointF topLeft(label.origin.x(), imageHeight - label.origin.y() - box.height() * label.size / referencePixelSize);
+    const QPointF topLeft(label.origin.x(), imageHeight - label.origin.y() -
+                                                box.height() * label.size / referencePixelSize);
     const QPointF whole(std::floor(topLeft.x()), std::floor(topLeft.y()));
     if (std::abs(whole.x()) > 1e7 || std::abs(whole.y()) > 1e7)
         return;
     const QPointF fraction = topLeft - whole;
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                            .arg(label.string, QString::number(label.size, 'g', 17),
-                                 QString::number(label.color.rgba64(), 16),
-                                 QString::number(fraction.x(), 'g', 17), QString::number(fraction.y(), 'g', 17),
-                                 font.family());
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4|%5|%6")
+            .arg(label.string, QString::number(label.size, 'g', 17),
+                 QString::number(label.color.rgba64(), 16), QString::number(fraction.x(), 'g', 17),
+                 QString::number(fraction.y(), 'g', 17), font.family());
 
     SpriteCache& cache = spriteCache();
     std::lock_guard lock(cache.mutex);

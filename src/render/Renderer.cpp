@@ -8,20 +8,19 @@
 namespace Renderer {
 namespace {
 
-template <class... Ts> struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+// clang 14 does not deduce aggregate template arguments yet.
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
-void drawHighlight(const HighlightAnnotation& highlight, QPainter& painter)
-{
+void drawHighlight(const HighlightAnnotation& highlight, QPainter& painter) {
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     painter.fillRect(highlight.rect, highlightColor());
     painter.restore();
 }
 
-void drawBlur(const BlurAnnotation& blur, QPainter& painter, const QImage& blurred, QSizeF imageSize)
-{
+void drawBlur(const BlurAnnotation& blur, QPainter& painter, const QImage& blurred,
+              QSizeF imageSize) {
     if (blurred.isNull())
         return;
     painter.save();
@@ -36,14 +35,12 @@ void drawBlur(const BlurAnnotation& blur, QPainter& painter, const QImage& blurr
 
 } // namespace
 
-QColor highlightColor()
-{
+QColor highlightColor() {
     static const QColor color = QColor::fromRgbF(1.0f, 0.92f, 0.12f, 1.0f);
     return color;
 }
 
-QColor haloColor(const QColor& color)
-{
+QColor haloColor(const QColor& color) {
     const QColor rgb = color.spec() == QColor::Invalid ? color : color.toRgb();
     const float r = rgb.redF(), g = rgb.greenF(), b = rgb.blueF();
     const float brightness = std::max({r, g, b});
@@ -53,26 +50,25 @@ QColor haloColor(const QColor& color)
     return light ? QColor::fromRgbF(0, 0, 0, 0.8f) : QColor::fromRgbF(1, 1, 1, 0.95f);
 }
 
-TextAttributes textAttributes(const QColor& color, double size)
-{
+TextAttributes textAttributes(const QColor& color, double size) {
     return {LabelPainter::referenceFont(), size, color};
 }
 
-HaloAttributes haloAttributes(const QColor& color, double size)
-{
+HaloAttributes haloAttributes(const QColor& color, double size) {
     return {LabelPainter::referenceFont(), size, haloColor(color), 8.0};
 }
 
-QRectF textBounds(const QString& string, QPointF origin, const QColor& color, double size)
-{
+QRectF textBounds(const QString& string, QPointF origin, const QColor& color, double size) {
     const QSizeF box = LabelPainter::referenceBox(textAttributes(color, size).font, string);
     return {origin, box * (size / LabelPainter::referencePixelSize)};
 }
 
-QTransform imageToPixels(double height) { return QTransform(1, 0, 0, -1, 0, height); }
+QTransform imageToPixels(double height) {
+    return QTransform(1, 0, 0, -1, 0, height);
+}
 
-void draw(const Annotation& annotation, QPainter& painter, const QImage& blurred, QSizeF imageSize)
-{
+void draw(const Annotation& annotation, QPainter& painter, const QImage& blurred,
+          QSizeF imageSize) {
     std::visit(Overloaded{
                    [&](const HighlightAnnotation& a) { drawHighlight(a, painter); },
                    [&](const BlurAnnotation& a) { drawBlur(a, painter, blurred, imageSize); },
@@ -81,8 +77,7 @@ void draw(const Annotation& annotation, QPainter& painter, const QImage& blurred
                annotation);
 }
 
-ImageRef render(const EditState& state, const QImage& blurred)
-{
+ImageRef render(const EditState& state, const QImage& blurred) {
     if (!state.base || state.base->isNull())
         return state.base;
     const QImage& base = *state.base;

@@ -24,7 +24,7 @@ QColor highlightColor();
 
 // What a label's glyphs are filled with.
 struct TextAttributes {
-    QFont font; // the bold system font at a reference pixel size, scaled to `size` when drawn
+    QFont font;      // the bold system font at a reference pixel size, scaled to `size` when drawn
     double size = 0; // em size in the units of the target (image pixels in a bitmap)
     QColor foreground;
 };
@@ -65,7 +65,8 @@ ImageRef render(const EditState& state, const QImage& blurred);
 // of standard deviation 0.6 × the square size. Returns the input itself on failure.
 ImageRef makeBlurred(const ImageRef& image);
 
-// The square size and blur radius makeBlurred uses for an image of this size.
+// The square size makeBlurred uses for an image of this size; the blur's standard deviation is
+// 0.6 times that.
 double blurBlockSize(QSize imageSize);
 
 // `rect` made integral, cut to the image and converted to row order; nothing when the result is

@@ -9,8 +9,7 @@ class EditModelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void toolFromRawValue_data()
-    {
+    void toolFromRawValue_data() {
         QTest::addColumn<int>("value");
         QTest::addColumn<int>("expected"); // -1: no tool
         QTest::newRow("text") << 0 << 0;
@@ -22,8 +21,7 @@ private slots:
         QTest::newRow("int max") << std::numeric_limits<int>::max() << -1;
         QTest::newRow("int min") << std::numeric_limits<int>::min() << -1;
     }
-    void toolFromRawValue()
-    {
+    void toolFromRawValue() {
         QFETCH(int, value);
         QFETCH(int, expected);
         const std::optional<Tool> tool = ::toolFromRawValue(value);
@@ -32,16 +30,14 @@ private slots:
             QCOMPARE(rawValue(*tool), expected);
     }
 
-    void toolsHashByCase()
-    {
+    void toolsHashByCase() {
         const std::unordered_set<Tool> tools{Tool::text, Tool::highlight, Tool::blur, Tool::crop,
                                              Tool::crop};
         QCOMPARE(tools.size(), 4u);
         QVERIFY(tools.contains(Tool::blur));
     }
 
-    void copyingAStateCopiesTheListAndSharesTheImage()
-    {
+    void copyingAStateCopiesTheListAndSharesTheImage() {
         const EditState first{makeImageRef(QImage(4, 3, QImage::Format_RGB32)),
                               {HighlightAnnotation{QRectF(0, 0, 2, 2)}}};
         EditState second = first;
@@ -56,8 +52,7 @@ private slots:
         QCOMPARE(first.base.use_count(), 2);
     }
 
-    void annotationAlternativesKeepTheirOrder()
-    {
+    void annotationAlternativesKeepTheirOrder() {
         QCOMPARE(Annotation(HighlightAnnotation{}).index(), 0u);
         QCOMPARE(Annotation(BlurAnnotation{}).index(), 1u);
         QCOMPARE(Annotation(TextAnnotation{}).index(), 2u);

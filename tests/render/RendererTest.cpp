@@ -5,24 +5,23 @@
 
 namespace {
 
-QImage filled(QSize size, QColor color, QImage::Format format = QImage::Format_RGB32)
-{
+QImage filled(QSize size, QColor color, QImage::Format format = QImage::Format_RGB32) {
     QImage image(size, format);
     image.fill(color);
     return image;
 }
 
-EditState stateOf(const QImage& base, std::vector<Annotation> items)
-{
+EditState stateOf(const QImage& base, std::vector<Annotation> items) {
     return {makeImageRef(base), std::move(items)};
 }
 
 // Image pixels in y-up coordinates: pixel (x, y) covers [x, x+1) × [y, y+1).
-QColor pixelAt(const QImage& image, int x, int y) { return image.pixelColor(x, image.height() - 1 - y); }
+QColor pixelAt(const QImage& image, int x, int y) {
+    return image.pixelColor(x, image.height() - 1 - y);
+}
 
 // Rows (y-up) that hold any pixel differing from `background`.
-std::pair<int, int> inkRows(const QImage& image, QRgb background)
-{
+std::pair<int, int> inkRows(const QImage& image, QRgb background) {
     int lowest = -1, highest = -1;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -43,8 +42,7 @@ class RendererTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void haloColor_data()
-    {
+    void haloColor_data() {
         QTest::addColumn<QColor>("color");
         QTest::addColumn<bool>("darkHalo");
         QTest::newRow("white") << QColor::fromRgbF(1, 1, 1) << true;
@@ -61,11 +59,11 @@ private slots:
         QTest::newRow("white as HSV") << QColor::fromHsvF(0.3f, 0, 1) << true;
         QTest::newRow("light cyan as CMYK") << QColor::fromCmykF(0.2f, 0, 0, 0) << true;
     }
-    void haloColor()
-    {
+    void haloColor() {
         QFETCH(QColor, color);
         QFETCH(bool, darkHalo);
-        const QColor expected = darkHalo ? QColor::fromRgbF(0, 0, 0, 0.8f) : QColor::fromRgbF(1, 1, 1, 0.95f);
+        const QColor expected =
+            darkHalo ? QColor::fromRgbF(0, 0, 0, 0.8f) : QColor::fromRgbF(1, 1, 1, 0.95f);
         QCOMPARE(Renderer::haloColor(color), expected);
         QCOMPARE(Renderer::haloAttributes(color, 30).strokeColor, expected);
         QCOMPARE(Renderer::haloAttributes(color, 30).strokeWidth, 8.0);
@@ -74,8 +72,7 @@ private slots:
     }
 
     // Multiply: white turns the highlight's yellow, black stays black, overlaps darken twice.
-    void highlightMultiplies_data()
-    {
+    void highlightMultiplies_data() {
         QTest::addColumn<QColor>("background");
         QTest::addColumn<int>("layers");
         QTest::addColumn<QColor>("expected");
@@ -84,8 +81,7 @@ private slots:
         QTest::newRow("grey") << QColor(128, 128, 128) << 1 << QColor(128, 118, 15);
         QTest::newRow("white, overlap") << QColor(Qt::white) << 2 << QColor(255, 216, 4);
     }
-    void highlightMultiplies()
-    {
+    void highlightMultiplies() {
         QFETCH(QColor, background);
         QFETCH(int, layers);
         QFETCH(QColor, expected);
@@ -93,8 +89,9 @@ private slots:
         const QImage base = filled({10, 10}, background);
         const ImageRef out = Renderer::render(stateOf(base, items), base);
         for (const QColor actual : {pixelAt(*out, 2, 2), pixelAt(*out, 7, 7)}) {
-            QVERIFY2(qAbs(actual.red() - expected.red()) <= 1 && qAbs(actual.green() - expected.green()) <= 1
-                         && qAbs(actual.blue() - expected.blue()) <= 1,
+            QVERIFY2(qAbs(actual.red() - expected.red()) <= 1 &&
+                         qAbs(actual.green() - expected.green()) <= 1 &&
+                         qAbs(actual.blue() - expected.blue()) <= 1,
                      qPrintable(actual.name()));
         }
         QCOMPARE(pixelAt(*out, 1, 5), background);
@@ -102,21 +99,21 @@ private slots:
     }
 
     // Image coordinates grow upwards: a rectangle at y = 0 covers the last stored row.
-    void rectanglesAreInYUpCoordinates()
-    {
+    void rectanglesAreInYUpCoordinates() {
         const QImage base = filled({8, 6}, Qt::white);
-        const ImageRef out = Renderer::render(stateOf(base, {HighlightAnnotation{QRectF(0, 0, 8, 1)}}), base);
+        const ImageRef out =
+            Renderer::render(stateOf(base, {HighlightAnnotation{QRectF(0, 0, 8, 1)}}), base);
         QCOMPARE(out->pixelColor(3, 5), QColor(255, 235, 31));
         QCOMPARE(out->pixelColor(3, 0), QColor(Qt::white));
         QCOMPARE(out->pixelColor(3, 4), QColor(Qt::white));
     }
 
     // A blur reveals the blurred source inside its rectangle, clipped to the image.
-    void blurRevealsTheBlurredSourceInsideTheImage()
-    {
+    void blurRevealsTheBlurredSourceInsideTheImage() {
         const QImage base = filled({20, 10}, Qt::white);
         const QImage blurred = filled({20, 10}, Qt::blue);
-        const ImageRef out = Renderer::render(stateOf(base, {BlurAnnotation{QRectF(-5, -5, 15, 8)}}), blurred);
+        const ImageRef out =
+            Renderer::render(stateOf(base, {BlurAnnotation{QRectF(-5, -5, 15, 8)}}), blurred);
         QCOMPARE(out->size(), base.size());
         QCOMPARE(pixelAt(*out, 0, 0), QColor(Qt::blue));
         QCOMPARE(pixelAt(*out, 9, 2), QColor(Qt::blue));
@@ -125,13 +122,13 @@ private slots:
     }
 
     // Later annotations paint over earlier ones: a label after a highlight is not tinted.
-    void laterItemsPaintOnTop()
-    {
+    void laterItemsPaintOnTop() {
         const QImage base = filled({200, 100}, Qt::white);
         const TextAnnotation label{"HHH", QPointF(10, 20), QColor(0, 0, 255), 40};
         const ImageRef out = Renderer::render(
             stateOf(base, {HighlightAnnotation{QRectF(0, 0, 200, 100)}, label}), base);
-        QVERIFY(out->pixelColor(150, 10) == QColor(255, 235, 31) || out->pixelColor(199, 0) == QColor(255, 235, 31));
+        QVERIFY(out->pixelColor(150, 10) == QColor(255, 235, 31) ||
+                out->pixelColor(199, 0) == QColor(255, 235, 31));
         bool pureBlue = false;
         for (int y = 0; y < out->height() && !pureBlue; ++y)
             for (int x = 0; x < out->width() && !pureBlue; ++x)
@@ -141,8 +138,7 @@ private slots:
 
     // Sizes are image pixels, not points at the device's resolution: 100 px Hs are about 70 px
     // tall, not 93.
-    void labelSizeIsInImagePixels()
-    {
+    void labelSizeIsInImagePixels() {
         const QImage base = filled({400, 200}, Qt::white);
         const TextAnnotation label{"HH", QPointF(20, 20), Qt::black, 100};
         const ImageRef out = Renderer::render(stateOf(base, {label}), base);
@@ -152,12 +148,12 @@ private slots:
     }
 
     // The layout box sits on `origin`; capitals stand on the baseline, above the descent.
-    void labelStandsOnItsOrigin()
-    {
+    void labelStandsOnItsOrigin() {
         const QImage base = filled({300, 120}, Qt::white);
         const double size = 60;
         const QRectF bounds = Renderer::textBounds("HH", QPointF(0, 0), Qt::black, size);
-        const ImageRef out = Renderer::render(stateOf(base, {TextAnnotation{"HH", QPointF(0, 0), Qt::black, size}}), base);
+        const ImageRef out = Renderer::render(
+            stateOf(base, {TextAnnotation{"HH", QPointF(0, 0), Qt::black, size}}), base);
         const auto [lowest, highest] = inkRows(*out, qRgb(255, 255, 255));
         QVERIFY(lowest > 0); // the baseline lies above the bottom edge
         QVERIFY(highest < bounds.height() + 1);
@@ -165,8 +161,7 @@ private slots:
         QVERIFY2(lowest >= bounds.height() * 0.1 - halo, qPrintable(QString::number(lowest)));
     }
 
-    void textBounds()
-    {
+    void textBounds() {
         const QPointF origin(12.5, -3.25);
         const QRectF one = Renderer::textBounds("a", origin, Qt::red, 22);
         const QRectF two = Renderer::textBounds("aa", origin, Qt::red, 22);
@@ -181,12 +176,12 @@ private slots:
         QVERIFY(one.height() >= 22 && one.height() < 22 * 1.6);
         QVERIFY(qAbs(doubled.width() - 2 * two.width()) < 0.02 * doubled.width());
         QVERIFY(qAbs(doubled.height() - 2 * two.height()) < 0.02 * doubled.height());
-        QCOMPARE(Renderer::textBounds("a\nb", origin, Qt::red, 22).height() > one.height() * 1.5, true);
+        QCOMPARE(Renderer::textBounds("a\nb", origin, Qt::red, 22).height() > one.height() * 1.5,
+                 true);
     }
 
     // White text on white stays readable through its dark halo; the halo hugs the glyphs.
-    void haloOutlinesTheGlyphs()
-    {
+    void haloOutlinesTheGlyphs() {
         const QImage base = filled({200, 100}, Qt::white);
         const TextAnnotation label{"I", QPointF(50, 20), Qt::white, 60};
         const ImageRef out = Renderer::render(stateOf(base, {label}), base);
@@ -207,8 +202,7 @@ private slots:
 
     // Flattening draws labels from pre-composited bitmaps; the live preview draws them directly.
     // Both must give the same pixels, at any fraction of a pixel, also on a cache hit.
-    void flattenedLabelsMatchDirectDrawing_data()
-    {
+    void flattenedLabelsMatchDirectDrawing_data() {
         QTest::addColumn<QPointF>("origin");
         QTest::addColumn<double>("size");
         QTest::addColumn<QColor>("color");
@@ -217,12 +211,12 @@ private slots:
         QTest::newRow("half outside") << QPointF(-20.5, 50.25) << 40.0 << QColor(20, 120, 240);
         QTest::newRow("two lines") << QPointF(3.5, 1.5) << 18.0 << QColor(Qt::black);
     }
-    void flattenedLabelsMatchDirectDrawing()
-    {
+    void flattenedLabelsMatchDirectDrawing() {
         QFETCH(QPointF, origin);
         QFETCH(double, size);
         QFETCH(QColor, color);
-        const QString string = QTest::currentDataTag() == QByteArray("two lines") ? "Ab\ncd" : "Pixel Wg";
+        const QString string =
+            QTest::currentDataTag() == QByteArray("two lines") ? "Ab\ncd" : "Pixel Wg";
         QImage base(160, 90, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < base.height(); ++y)
             for (int x = 0; x < base.width(); ++x)
@@ -250,19 +244,18 @@ private slots:
         }
     }
 
-    void greyscaleBaseIsFlattenedIntoRgb()
-    {
+    void greyscaleBaseIsFlattenedIntoRgb() {
         QImage base(6, 4, QImage::Format_Grayscale8);
         base.fill(200);
-        const ImageRef out = Renderer::render(stateOf(base, {HighlightAnnotation{QRectF(0, 0, 1, 1)}}), base);
+        const ImageRef out =
+            Renderer::render(stateOf(base, {HighlightAnnotation{QRectF(0, 0, 1, 1)}}), base);
         QVERIFY(!out->isGrayscale());
         QCOMPARE(out->pixelColor(5, 0), QColor(200, 200, 200));
         QCOMPARE(pixelAt(*out, 0, 0).blue(), qRound(200 * 0.12));
     }
 
     // Transparent parts of the base stay transparent; the result is always a new image.
-    void emptyStateRendersACopyOfTheBase()
-    {
+    void emptyStateRendersACopyOfTheBase() {
         QImage base(4, 4, QImage::Format_ARGB32);
         base.fill(Qt::transparent);
         base.setPixelColor(1, 1, QColor(10, 20, 30));
@@ -274,16 +267,14 @@ private slots:
         QCOMPARE(out->pixelColor(1, 1), QColor(10, 20, 30));
     }
 
-    void nullBaseIsReturnedAsIs()
-    {
+    void nullBaseIsReturnedAsIs() {
         const EditState state{makeImageRef(QImage()), {HighlightAnnotation{QRectF(0, 0, 1, 1)}}};
         QCOMPARE(Renderer::render(state, QImage()).get(), state.base.get());
     }
 
     // The live preview draws through a scaled transform; rectangles land where they would in
     // the full-size bitmap.
-    void drawFollowsAScaledTransform()
-    {
+    void drawFollowsAScaledTransform() {
         const QSizeF imageSize(40, 20);
         QImage view = filled({20, 10}, Qt::white, QImage::Format_ARGB32_Premultiplied);
         const QImage blurred = filled({40, 20}, Qt::blue);

@@ -1,0 +1,86 @@
+#include "BenchFixtures.h"
+#include "ImageLoader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The bytes of a fixture file, read once: both sides decode from memory.
+QByteArray fileBytes(const char* file) {
+    QFile in(fixturePath(file));
+    if (!in.open(QIODevice::ReadOnly))
+        std::abort();
+    return in.readAll();
+}
+
+// The same screenshot as a JPEG at the quality the editor saves with.
+QByteArray jpegBytes(const char* file) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    if (!writer.write(fixtureImage(file)))
+        std::abort();
+    return bytes;
+}
+
+// The baseline: Qt's reader alone, over the same bytes in memory.
+void BM_QImageReader(benchmark::State& state, const QByteArray& bytes) {
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QImage image;
+        if (!reader.read(&image)) {
+            state.SkipWithError("QImageReader failed");
+            return;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_DecodeImage(benchmark::State& state, const QByteArray& bytes) {
+    for (auto _ : state) {
+        const std::optional<LoadedImage> loaded = decodeImage(bytes, 1);
+        if (!loaded) {
+            state.SkipWithError("decodeImage failed");
+            return;
+        }
+        benchmark::DoNotOptimize(loaded->image->constBits());
+    }
+}
+
+void registerAll() {
+    static std::vector<std::pair<std::string, QByteArray>> inputs;
+    for (const BenchFixture& fixture : benchFixtures)
+        inputs.emplace_back(fixture.name, fileBytes(fixture.file));
+    inputs.emplace_back("desktop4k-jpeg", jpegBytes(benchFixtures[0].file));
+    using Function = void (*)(benchmark::State&, const QByteArray&);
+    const std::pair<const char*, Function> benchmarks[] = {
+        {"BM_QImageReader/", BM_QImageReader},
+        {"BM_DecodeImage/", BM_DecodeImage},
+    };
+    for (const auto& [name, bytes] : inputs) {
+        for (const auto& [prefix, function] : benchmarks) {
+            benchmark::RegisterBenchmark((prefix + name).c_str(), function, bytes)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv, registerAll);
+}

@@ -1,0 +1,36 @@
+#include "ImageLoader.h"
+#include "ImageResolution.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+// Feeds arbitrary bytes to the decoder and to the resolution reader. Run through scripts/fuzz.
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // The image format plugins (JPEG, GIF, TIFF...) load through the application object.
+    static QCoreApplication app(*argc, *argv);
+    // Broken input is the point here; Qt's warnings about it would only slow the run down.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // No copy: a read past the end of the fuzzer's buffer is then caught by AddressSanitizer.
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    storedHorizontalDpi(bytes);
+    const std::optional<LoadedImage> loaded = decodeImage(bytes, 1.0);
+    if (!loaded)
+        return 0;
+    // What every caller relies on.
+    const QImage& image = *loaded->image;
+    const bool paintFormat = image.format() == QImage::Format_RGB32 ||
+                             image.format() == QImage::Format_ARGB32_Premultiplied;
+    if (image.isNull() || !paintFormat || !(loaded->pixelsPerPoint >= 1) ||
+        !(loaded->pixelsPerPoint <= 100) || qint64(image.width()) * image.height() > 16384 * 16384)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+namespace JpegEncoder {
+
+// One baseline JFIF file of `image` at quality `quality` (libjpeg's 1 to 100 scale), its density
+// recorded as `dpi` dots per inch on both axes. Transparent pixels are laid over white first.
+// Nothing when `dpi` is not positive and finite, the image is null or libjpeg refuses it (for
+// instance a side over 65500 pixels); libjpeg never prints or exits.
+std::optional<QByteArray> encode(const QImage& image, double dpi, int quality);
+
+} // namespace JpegEncoder

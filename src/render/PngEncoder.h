@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+namespace PngEncoder {
+
+// Cuts the rows into bands of about 2 MiB of image data, one band for small images.
+inline constexpr int automaticParts = 0;
+
+// One PNG file of `image`: 8-bit RGB when every pixel is opaque, otherwise non-premultiplied
+// RGBA, with a pHYs chunk of `dpi` on both axes. The rows are cut into `parts` bands compressed
+// in parallel into one zlib stream; the bytes depend only on the image, `dpi` and the number of
+// bands, never on the number of threads or their timing. Nothing when `dpi` is not positive and
+// finite, the image is null, or memory runs out.
+std::optional<QByteArray> encode(const QImage& image, double dpi, int parts = automaticParts);
+
+} // namespace PngEncoder
