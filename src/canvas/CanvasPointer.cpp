@@ -1,0 +1,210 @@
+// Pointer editing: rectangles for highlight, blur and crop; grabbing, moving and reopening labels.
+#include "CanvasGeometry.h"
+#include "CanvasView.h"
+#include "LabelHitTest.h"
+#include "Renderer.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+// Rectangles narrower or lower than this, in image pixels, are taken for slips.
+constexpr double minimumRectangle = 3;
+
+} // namespace
+
+void CanvasView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    press(event->position(), 1);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt reports the second press of a double click here instead of as a press.
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    press(event->position(), 2);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    updateCursor(event->position());
+    if (event->buttons() & Qt::LeftButton)
+        drag(event->position());
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    release();
+}
+
+void CanvasView::press(QPointF widgetPosition, int clickCount) {
+    // Taking focus ends an open field's editing, and its focus-out commits it; when the window
+    // is inactive no focus-out comes, and the press only commits.
+    setFocus(Qt::MouseFocusReason);
+    if (textField) {
+        commitTextField();
+        return;
+    }
+    // A press always starts a new gesture, even if the last one never saw its release.
+    dragStart.reset();
+    dragCurrent.reset();
+    movingTextIndex.reset();
+    const QPointF view = CanvasGeometry::fromWidget(widgetPosition, height());
+    const QPointF point = toImage(view, true);
+    switch (currentTool) {
+    case Tool::crop:
+        if (clickCount == 2 && crop && LabelHitTest::containsHalfOpen(*crop, point)) {
+            applyCrop();
+            return;
+        }
+        [[fallthrough]];
+    case Tool::highlight:
+    case Tool::blur:
+        dragStart = point;
+        dragCurrent = point;
+        return;
+    case Tool::text:
+        pressText(view, point);
+        return;
+    }
+}
+
+void CanvasView::pressText(QPointF view, QPointF point) {
+    const QPointF unclamped = toImage(view, false);
+    if (const auto hit = LabelHitTest::labelAt(editState.items, unclamped)) {
+        movingTextIndex = *hit;
+        moveOffset = point - std::get<TextAnnotation>(editState.items[*hit]).origin;
+        didMoveText = false;
+        return;
+    }
+    if (!LabelHitTest::containsHalfOpen(imageRect(), view))
+        return;
+    editingColor = currentTextColor;
+    editingSize = currentTextPointSize * pointDensity;
+    // The pressed point lies halfway up the new line.
+    const double line =
+        Renderer::textBounds(QStringLiteral("Ag"), QPointF(0, 0), editingColor, editingSize)
+            .height();
+    beginTextEditing(QString(), QPointF(point.x(), point.y() - line * 0.5));
+}
+
+void CanvasView::drag(QPointF widgetPosition) {
+    const QPointF point = toImage(CanvasGeometry::fromWidget(widgetPosition, height()), true);
+    if (movingTextIndex && *movingTextIndex < editState.items.size() &&
+        std::holds_alternative<TextAnnotation>(editState.items[*movingTextIndex])) {
+        moveLabel(*movingTextIndex, point);
+        return;
+    }
+    if (!dragStart)
+        return;
+    if (currentTool == Tool::crop) {
+        dragCurrent = point; // the dimming covers the whole image
+        update();
+        return;
+    }
+    // Only the preview changes: repaint where it was and where it is now.
+    const QRect before = previewBounds();
+    dragCurrent = point;
+    update(before | previewBounds());
+}
+
+QRect CanvasView::previewBounds() const {
+    if (!dragStart || !dragCurrent)
+        return {};
+    const QRectF view = CanvasGeometry::toView(CanvasGeometry::spanned(*dragStart, *dragCurrent),
+                                               imageRect(), viewScale());
+    // A little wider for antialiased edges and the dashed outline.
+    return CanvasGeometry::rectToWidget(view, height()).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void CanvasView::moveLabel(std::size_t index, QPointF point) {
+    if (!didMoveText) {
+        pushUndo();
+        didMoveText = true;
+    }
+    EditState next = editState;
+    auto& label = std::get<TextAnnotation>(next.items[index]);
+    label.origin = point - moveOffset;
+    // Only the grabbed label changes, so the layer of what lies below it stays valid.
+    keepMoveLayer = true;
+    setState(std::move(next));
+    keepMoveLayer = false;
+}
+
+void CanvasView::release() {
+    if (movingTextIndex) {
+        const std::size_t index = *movingTextIndex;
+        movingTextIndex.reset();
+        if (didMoveText) {
+            // Painting goes back from the move layer to the exact flattened image.
+            moveLayer = QImage();
+            update();
+            return;
+        }
+        openLabel(index);
+        return;
+    }
+    if (!dragStart || !dragCurrent)
+        return;
+    const QRectF rect = CanvasGeometry::spanned(*dragStart, *dragCurrent);
+    dragStart.reset();
+    dragCurrent.reset();
+    if (rect.width() >= minimumRectangle && rect.height() >= minimumRectangle)
+        finishRectangle(rect);
+    update();
+}
+
+void CanvasView::finishRectangle(const QRectF& rect) {
+    EditState next;
+    switch (currentTool) {
+    case Tool::highlight:
+        next = appended(HighlightAnnotation{rect});
+        break;
+    case Tool::blur:
+        next = appended(BlurAnnotation{rect});
+        break;
+    case Tool::crop:
+        setPendingCrop(rect);
+        return;
+    case Tool::text:
+        return;
+    }
+    pushUndo();
+    setState(std::move(next));
+}
+
+void CanvasView::openLabel(std::size_t index) {
+    if (index >= editState.items.size())
+        return;
+    const auto* found = std::get_if<TextAnnotation>(&editState.items[index]);
+    if (!found)
+        return;
+    const TextAnnotation label = *found;
+    EditState next = editState;
+    next.items.erase(next.items.begin() + static_cast<std::ptrdiff_t>(index));
+    pushUndo();
+    setState(std::move(next));
+    editingColor = label.color;
+    editingSize = label.size;
+    beginTextEditing(label.string, label.origin);
+}
+
+void CanvasView::updateCursor(std::optional<QPointF> widgetPosition) {
+    lastPointer = widgetPosition;
+    if (!widgetPosition) {
+        unsetCursor();
+        return;
+    }
+    const QPointF view = CanvasGeometry::fromWidget(*widgetPosition, height());
+    if (!LabelHitTest::containsHalfOpen(imageRect(), view))
+        unsetCursor();
+    else
+        setCursor(currentTool == Tool::text ? Qt::IBeamCursor : Qt::CrossCursor);
+}

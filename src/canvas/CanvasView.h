@@ -1,0 +1,155 @@
+#pragma once
+
+#include "BackdropShadow.h"
+#include "EditHistory.h"
+#include "EditState.h"
+#include "ScaledImageCache.h"
+#include "Tool.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+
+// The editing view: shows the edit state scaled to fit, turns pointer and key input into
+// annotations, edits labels in place, crops, and keeps the undo history. Points it stores are
+// image coordinates (pixels, origin lower-left, y up).
+class CanvasView : public QWidget {
+    Q_OBJECT
+
+public:
+    CanvasView(ImageRef image, double pixelsPerPoint, QWidget* parent = nullptr);
+    ~CanvasView() override;
+
+    // The document. Every assignment drops the flattened image, repaints and notifies.
+    const EditState& state() const { return editState; }
+    void setState(EditState state);
+
+    void undo();
+    void redo();
+    bool canUndo() const { return history.canUndo(); }
+    bool canRedo() const { return history.canRedo(); }
+
+    QSize imageSize() const;
+    double pixelsPerPoint() const { return pointDensity; }
+
+    // The base image with every annotation drawn in; the base image itself without any.
+    ImageRef renderedImage();
+
+    Tool tool() const { return currentTool; }
+    void setTool(Tool tool);
+    QColor textColor() const { return currentTextColor; }
+    void setTextColor(const QColor& color);
+    double textPointSize() const { return currentTextPointSize; }
+    void setTextPointSize(double size);
+
+    std::optional<QRectF> pendingCrop() const { return crop; }
+    void setPendingCrop(std::optional<QRectF> rect);
+    void applyCrop();
+    void cancelCrop();
+
+    // Turns an open label editor into a label (nothing when its text is blank) and closes it.
+    void commitTextField();
+
+    // Geometry, from the current size: points per image pixel, where the image sits (y-up view
+    // coordinates), and a view point as an image point.
+    double viewScale() const;
+    QRectF imageRect() const;
+    QPointF toImage(QPointF view, bool clamp) const;
+
+    // How many times the blurred source image has been computed; for diagnostics and tests.
+    int blurredComputations() const { return blurCount; }
+
+    // Called after every change the toolbar shows: state, pending crop, tool.
+    std::function<void()> onStateChange;
+    // Asks the owner to switch tools from the keyboard.
+    std::function<void(Tool)> onToolShortcut;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void notifyStateChange();
+    void pushUndo();
+    EditState appended(Annotation item) const; // the state with `item` added on top
+    const QImage& blurred();
+
+    // Pointer editing.
+    void press(QPointF widgetPosition, int clickCount);
+    void pressText(QPointF view, QPointF point);
+    void drag(QPointF widgetPosition);
+    void release();
+    void finishRectangle(const QRectF& rect);
+    QRect previewBounds() const; // widget pixels the rectangle preview may touch
+    void moveLabel(std::size_t index, QPointF point);
+    void openLabel(std::size_t index);
+    void updateCursor(std::optional<QPointF> widgetPosition);
+
+    // The inline label editor.
+    void beginTextEditing(const QString& text, QPointF origin);
+    void cancelTextField();
+    QLineEdit* takeTextField();
+    void updateFieldFont();
+    void repositionTextField();
+
+    // Painting.
+    QRect imageRectInWidget() const;
+    QSize deviceSize(const QRect& widgetRect) const;
+    void paintImage(QPainter& painter, const QRect& target);
+    void paintMovingLabel(QPainter& painter, const QRect& target);
+    void paintItems(QPainter& painter, std::size_t first, std::size_t last,
+                    const QTransform& imageToDevice);
+    void paintLabel(QPainter& painter, const TextAnnotation& label);
+    const QImage& displayBlurred();
+    void paintPreview(QPainter& painter);
+    void paintCrop(QPainter& painter);
+
+    EditState editState;
+    EditHistory history;
+    const double pointDensity;
+    Tool currentTool = Tool::highlight;
+    QColor currentTextColor;
+    double currentTextPointSize = 22;
+    std::optional<QRectF> crop;
+
+    ImageRef composite;
+    ImageRef blurredBase;
+    ImageRef blurredSource;
+    int blurCount = 0;
+
+    std::optional<QPointF> dragStart;
+    std::optional<QPointF> dragCurrent;
+    std::optional<std::size_t> movingTextIndex;
+    QPointF moveOffset;
+    bool didMoveText = false;
+
+    QLineEdit* textField = nullptr;
+    QPointF editingOrigin;
+    QColor editingColor;
+    double editingSize = 22;
+
+    std::optional<QPointF> lastPointer; // widget coordinates, for the cursor
+
+    // Display-size copies for painting, so that no paint scales a full-size image.
+    ScaledImageCache displayComposite;
+    ScaledImageCache displayBase;
+    ScaledImageCache displayBlur;
+    BackdropShadow shadow;
+    // While a label is dragged: the base with every item below it, at display size. Valid for
+    // the grabbed index until the state changes by anything but the move itself.
+    QImage moveLayer;
+    bool keepMoveLayer = false;
+};
