@@ -15,6 +15,17 @@ EditState stateWith(const ImageRef& base, int highlights) {
     return state;
 }
 
+// Records `edits` edits on a fresh history, each adding one highlight; returns the state after
+// the last one.
+EditState makeEdits(EditHistory& history, const ImageRef& base, int edits) {
+    EditState current = stateWith(base, 0);
+    for (int edit = 1; edit <= edits; ++edit) {
+        history.push(current);
+        current = stateWith(base, edit);
+    }
+    return current;
+}
+
 } // namespace
 
 class CanvasModelTest : public QObject {
@@ -77,11 +88,7 @@ private slots:
     void historyKeepsTheLastHundred() {
         const ImageRef base = makeImageRef(QImage(4, 4, QImage::Format_RGB32));
         EditHistory history;
-        EditState current = stateWith(base, 0);
-        for (int edit = 1; edit <= 101; ++edit) {
-            history.push(current);
-            current = stateWith(base, edit);
-        }
+        EditState current = makeEdits(history, base, 101);
         QCOMPARE(history.undoCount(), std::size_t(100));
         for (int i = 0; i < 100; ++i) {
             std::optional<EditState> previous = history.undo(current);
@@ -109,11 +116,7 @@ private slots:
     void undoRedoRoundTrip() {
         const ImageRef base = makeImageRef(QImage(4, 4, QImage::Format_RGB32));
         EditHistory history;
-        EditState current = stateWith(base, 0);
-        for (int edit = 1; edit <= 3; ++edit) {
-            history.push(current);
-            current = stateWith(base, edit);
-        }
+        EditState current = makeEdits(history, base, 3);
         current = *history.undo(current);
         current = *history.undo(current);
         QCOMPARE(current.items.size(), std::size_t(1));
@@ -128,11 +131,7 @@ private slots:
     void redoDoesNotTrimUndo() {
         const ImageRef base = makeImageRef(QImage(4, 4, QImage::Format_RGB32));
         EditHistory history;
-        EditState current = stateWith(base, 0);
-        for (int edit = 1; edit <= 100; ++edit) {
-            history.push(current);
-            current = stateWith(base, edit);
-        }
+        EditState current = makeEdits(history, base, 100);
         current = *history.undo(current);
         current = *history.redo(current);
         QCOMPARE(history.undoCount(), std::size_t(100));
