@@ -1,0 +1,47 @@
+#include "EditorIcons.h"
+
+#include <QString>
+
+namespace {
+
+struct IconNames {
+    const char* theme;
+    const char* bundled;
+};
+
+IconNames namesFor(EditorIcon icon) {
+    switch (icon) {
+    case EditorIcon::text:
+        return {"insert-text", "text"};
+    case EditorIcon::highlight:
+        return {"draw-highlight", "highlighter"};
+    case EditorIcon::blur:
+        return {"blurfx", "blur"};
+    case EditorIcon::crop:
+        return {"transform-crop", "crop"};
+    case EditorIcon::applyCrop:
+        return {"dialog-ok-apply", "check-circle"};
+    case EditorIcon::undo:
+        return {"edit-undo", "undo"};
+    case EditorIcon::redo:
+        return {"edit-redo", "redo"};
+    case EditorIcon::share:
+        return {"document-share", "share"};
+    case EditorIcon::save:
+        return {"document-save", "save"};
+    case EditorIcon::copy:
+        return {"edit-copy", "copy"};
+    case EditorIcon::copied:
+        return {"checkmark", "check"};
+    }
+    return {"", "check"};
+}
+
+} // namespace
+
+QIcon editorIcon(EditorIcon icon) {
+    const IconNames names = namesFor(icon);
+    const QIcon bundled(
+        QStringLiteral(":/pixelmarque/icons/%1.svg").arg(QLatin1String(names.bundled)));
+    return QIcon::fromTheme(QLatin1String(names.theme), bundled);
+}

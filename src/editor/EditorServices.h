@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ShareServices.h"
+#include "Sound.h"
+
+#include <memory>
+
+// The platform services an editor uses, handed in so that tests can pass their own.
+struct EditorServices {
+    std::shared_ptr<Sound> sound;
+    std::shared_ptr<ShareServices> share;
+
+    // The back-ends chosen for this machine.
+    static EditorServices system() { return {Sound::system(), ShareServices::system()}; }
+};

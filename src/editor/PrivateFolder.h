@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// A folder only this user can enter, for files handed to other programs: $XDG_RUNTIME_DIR/
+// pixelmarque/<name>, or a fresh mkdtemp folder in the temporary directory when there is no
+// runtime directory. Never a fixed name in the shared /tmp, where another user could plant a
+// link or read the image.
+//
+// Each folder on the way that we own is checked: a real directory (not a link), ours, with no
+// group or other permission bits. Returns nothing when no such folder can be had.
+std::optional<QString> privateFolder(const QString& name);

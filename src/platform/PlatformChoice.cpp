@@ -1,0 +1,8 @@
+#include "PlatformChoice.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+bool nullPlatformForced() {
+    return qgetenv("PIXELMARQUE_PLATFORM") == QByteArrayLiteral("null");
+}

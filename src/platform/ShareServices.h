@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One way of handing a file to another program, with the title the share menu shows.
+struct ShareService {
+    QString title;
+    std::function<void(const QString& filePath)> share;
+};
+
+// The sharing services this desktop offers. Each is listed only when the program or bus name it
+// needs is present, so the menu never offers something that cannot work.
+class ShareServices {
+public:
+    virtual ~ShareServices() = default;
+    virtual std::vector<ShareService> available() = 0;
+
+    // The back-end for this machine, chosen once: the freedesktop services found on the session
+    // bus and path. PIXELMARQUE_PLATFORM=null keeps only the services that need no peer.
+    static std::shared_ptr<ShareServices> system();
+};
+
+// Puts the file on the clipboard as a file to paste (in a file manager or a chat), which needs
+// nothing but the clipboard and so is always offered.
+ShareService copyFileService();

@@ -1,0 +1,18 @@
+#include "Sound.h"
+#include "PlatformChoice.h"
+#include "null/NullSound.h"
+
+#ifdef PM_HAVE_CANBERRA
+#include "canberra/CanberraSound.h"
+#endif
+
+std::shared_ptr<Sound> Sound::system() {
+    static const std::shared_ptr<Sound> chosen = []() -> std::shared_ptr<Sound> {
+#ifdef PM_HAVE_CANBERRA
+        if (!nullPlatformForced() && CanberraSound::deviceAvailable())
+            return std::make_shared<CanberraSound>();
+#endif
+        return std::make_shared<NullSound>();
+    }();
+    return chosen;
+}

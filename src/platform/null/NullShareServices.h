@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ShareServices.h"
+
+// Only the services that need no other program: what tests and bare machines get.
+class NullShareServices : public ShareServices {
+public:
+    std::vector<ShareService> available() override { return {copyFileService()}; }
+};

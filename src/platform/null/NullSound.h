@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Sound.h"
+
+// Silence: machines without a sound device, and tests.
+class NullSound : public Sound {
+public:
+    void play(Event) override {}
+};
