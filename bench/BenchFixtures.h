@@ -2,12 +2,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Annotation.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
 
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 // The realistic screenshots shared by every benchmark: a 4K desktop, the same desktop over a
 // textured wallpaper, and a 5K desktop.
@@ -42,6 +45,24 @@ inline const QImage& fixtureImage(const char* file) {
         return cache[i];
     }
     std::abort();
+}
+
+// Annotations as a person makes them on a 4K or 5K screenshot: highlighted lines of text,
+// blurred names and panels, and labels of the default size at 2 pixels per point, in turn.
+inline std::vector<Annotation> typicalAnnotations(QSize size, int count) {
+    std::vector<Annotation> items;
+    for (int i = 0; i < count; ++i) {
+        const double x = 100 + (i * 331) % (size.width() - 900);
+        const double y = 100 + (i * 577) % (size.height() - 400);
+        if (i % 3 == 0)
+            items.push_back(HighlightAnnotation{QRectF(x, y, 620, 48)});
+        else if (i % 3 == 1)
+            items.push_back(BlurAnnotation{QRectF(x, y, 360, 220)});
+        else
+            items.push_back(TextAnnotation{QStringLiteral("Étape %1 : cliquer ici").arg(i),
+                                           QPointF(x, y), QColor(230, 40, 40), 44});
+    }
+    return items;
 }
 
 // Runs the benchmarks registered statically and by `registerAll`, inside a GUI application on

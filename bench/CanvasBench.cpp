@@ -19,24 +19,6 @@ namespace {
 const char* const fixture = "desktop-5120x2880.png";
 const QSize viewSize(1600, 1000);
 
-// Twenty annotations as a person makes them on a 5K screenshot: highlighted lines, blurred
-// names and panels, labels of the default size at 2 pixels per point.
-std::vector<Annotation> twentyAnnotations(QSize size) {
-    std::vector<Annotation> items;
-    for (int i = 0; i < 20; ++i) {
-        const double x = 100 + (i * 331) % (size.width() - 900);
-        const double y = 100 + (i * 577) % (size.height() - 400);
-        if (i % 3 == 0)
-            items.push_back(HighlightAnnotation{QRectF(x, y, 620, 48)});
-        else if (i % 3 == 1)
-            items.push_back(BlurAnnotation{QRectF(x, y, 360, 220)});
-        else
-            items.push_back(TextAnnotation{QStringLiteral("Étape %1 : cliquer ici").arg(i),
-                                           QPointF(x, y), QColor(230, 40, 40), 44});
-    }
-    return items;
-}
-
 std::unique_ptr<CanvasView> shownCanvas() {
     auto canvas = std::make_unique<CanvasView>(makeImageRef(fixtureImage(fixture)), 2.0);
     canvas->resize(viewSize);
@@ -133,7 +115,7 @@ void BM_CanvasIdleRepaint(benchmark::State& state) {
 void BM_CanvasLabelMove20(benchmark::State& state) {
     auto canvas = shownCanvas();
     EditState edit = canvas->state();
-    edit.items = twentyAnnotations(edit.base->size());
+    edit.items = typicalAnnotations(edit.base->size(), 20);
     canvas->setState(edit);
     canvas->setTool(Tool::text);
     canvas->repaint();
@@ -155,7 +137,7 @@ void BM_CanvasLabelMove20(benchmark::State& state) {
 void BM_Render5k20(benchmark::State& state) {
     const ImageRef base = makeImageRef(fixtureImage(fixture));
     const ImageRef blurred = Renderer::makeBlurred(base);
-    EditState edit{base, twentyAnnotations(base->size())};
+    EditState edit{base, typicalAnnotations(base->size(), 20)};
     auto& label = std::get<TextAnnotation>(edit.items[2]);
     for (auto _ : state) {
         label.origin += QPointF(0.37, 0.21);

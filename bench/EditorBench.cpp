@@ -16,29 +16,12 @@
 
 namespace {
 
-// Highlighted lines, blurred names and a few labels, as on a screenshot prepared for a report.
-std::vector<Annotation> annotations(QSize size) {
-    std::vector<Annotation> items;
-    for (int i = 0; i < 12; ++i) {
-        const double x = 100 + (i * 331) % (size.width() - 900);
-        const double y = 100 + (i * 577) % (size.height() - 400);
-        if (i % 3 == 0)
-            items.push_back(HighlightAnnotation{QRectF(x, y, 620, 48)});
-        else if (i % 3 == 1)
-            items.push_back(BlurAnnotation{QRectF(x, y, 360, 220)});
-        else
-            items.push_back(TextAnnotation{QStringLiteral("Étape %1").arg(i), QPointF(x, y),
-                                           QColor(255, 59, 48), 44});
-    }
-    return items;
-}
-
 std::unique_ptr<EditorWindowController> annotatedEditor(const char* file) {
     auto editor = std::make_unique<EditorWindowController>(
         makeImageRef(fixtureImage(file)), 2.0,
         EditorServices{std::make_shared<NullSound>(), std::make_shared<NullShareServices>()});
     EditState state = editor->canvas()->state();
-    state.items = annotations(state.base->size());
+    state.items = typicalAnnotations(state.base->size(), 12);
     editor->canvas()->setState(state);
     editor->canvas()->renderedImage(); // the canvas caches it, as after a repaint
     return editor;
