@@ -2,9 +2,22 @@
 
 #include "EditorTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+// Points HOME, the configuration folder and the runtime folder into `home`, with a Desktop and
+// a private runtime folder, so exports never touch the real ones.
+inline void useSandboxHome(const QTemporaryDir& home) {
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("run"))));
+    QDir(home.path()).mkpath(QStringLiteral("Desktop"));
+    QDir(home.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 // What an outside reader says about a file: ImageMagick's identify with a format string.
 inline QString identify(const QString& path, const char* format) {
