@@ -94,11 +94,7 @@ void CanvasView::setTextColor(const QColor& color) {
 void CanvasView::setTextPointSize(double size) {
     currentTextPointSize = size;
     editingSize = size * pointDensity;
-    if (!textField)
-        return;
-    textField->setFont(fieldFont(viewScale() * editingSize));
-    setFieldColor(*textField, editingColor);
-    repositionTextField();
+    updateFieldFont();
 }
 
 void CanvasView::updateFieldFont() {
