@@ -5,6 +5,7 @@ function(pm_add_test name)
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} Qt6::Test)
   target_compile_definitions(${name} PRIVATE PM_FIXTURES_DIR="${PM_FIXTURES_DIR}")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   pm_set_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

@@ -1,5 +1,6 @@
 // Copy and save from the editor, with the files and clipboard contents checked by outside
 // readers where it matters, and the failures that must leave the editor and its edits in place.
+#include "ActAsUser.h"
 #include "AtomicFileWriter.h"
 #include "EditorWindow.h"
 #include "ExportTestSupport.h"
@@ -39,25 +40,6 @@ QString nameField(QFileDialog* dialog) {
 void typeName(QFileDialog* dialog, const QString& name) {
     dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
 }
-
-// Root writes through every permission bit; while this lives, the process acts as nobody, so
-// that write protection means what it means for a user.
-class ActAsUser {
-public:
-    ActAsUser() {
-        if (::geteuid() == 0)
-            switched = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-    }
-    ~ActAsUser() {
-        if (switched && ::seteuid(0) == 0)
-            ::setegid(0);
-    }
-    ActAsUser(const ActAsUser&) = delete;
-    ActAsUser& operator=(const ActAsUser&) = delete;
-
-private:
-    bool switched = false;
-};
 
 // A folder anyone may write in, for the cases run as nobody.
 void openToAll(const QString& path) {

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Whether the app starts when the user logs in. The state lives in the system (an autostart
+// entry) and is read afresh on every call, never cached.
+class LoginItem {
+public:
+    virtual ~LoginItem() = default;
+
+    // True only when the system will start this app at login.
+    virtual bool isEnabled() const = 0;
+
+    // Each returns nothing on success, or a short French description of what went wrong, to be
+    // shown to the user.
+    virtual std::optional<QString> registerItem() = 0;
+    virtual std::optional<QString> unregisterItem() = 0;
+
+    // The back-end for this machine: the XDG autostart entry of the running executable.
+    static std::shared_ptr<LoginItem> system();
+};

@@ -1,0 +1,266 @@
+#include "XdgAutostart.h"
+#include "DesktopEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString entryName = QStringLiteral("org.pixelmarque.Pixelmarque.desktop");
+// Far above any real entry. Anything bigger is not one and is not worth reading whole.
+constexpr qsizetype maxEntrySize = 64 * 1024;
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Present in any form, a dangling link included: whatever sits there shadows the entries below.
+bool exists(const QString& path) {
+    struct stat info {};
+    return ::lstat(native(path).constData(), &info) == 0;
+}
+
+// Reads only a regular file, opened without blocking: a FIFO or a device in place of the entry
+// would otherwise hang the menu or never end.
+std::optional<QByteArray> readEntryFile(const QString& path) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxEntrySize;
+    QByteArray data;
+    if (ok) {
+        data.resize(maxEntrySize + 1);
+        qsizetype total = 0;
+        for (;;) {
+            const ssize_t count =
+                ::read(fd, data.data() + total, static_cast<size_t>(data.size() - total));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                ok = count == 0;
+                break;
+            }
+            total += count;
+            if (total > maxEntrySize) {
+                ok = false; // it grew since fstat
+                break;
+            }
+        }
+        data.truncate(total);
+    }
+    ::close(fd);
+    return ok ? std::optional(data) : std::nullopt;
+}
+
+std::optional<QHash<QString, QString>> loadEntry(const QString& path) {
+    const std::optional<QByteArray> bytes = readEntryFile(path);
+    return bytes ? DesktopEntry::parse(*bytes) : std::nullopt;
+}
+
+bool startsApp(const QString& path) {
+    const auto keys = loadEntry(path);
+    return keys && !DesktopEntry::isTrue(keys->value(QStringLiteral("Hidden"))) &&
+           !DesktopEntry::isFalse(keys->value(QStringLiteral("X-GNOME-Autostart-enabled")));
+}
+
+// The system's descriptions are in English; the alert that shows this one is in French.
+QString failure(int error, const QString& folder, const QString& file) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("le dossier « %1 » n'est pas accessible en écriture").arg(folder);
+    case EROFS:
+        return QStringLiteral("le dossier « %1 » est en lecture seule").arg(folder);
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("il ne reste plus de place pour écrire « %1 »").arg(file);
+    case ENOTDIR:
+        return QStringLiteral("« %1 » n'est pas un dossier").arg(folder);
+    default:
+        return QStringLiteral("erreur d'écriture de « %1 »").arg(file);
+    }
+}
+
+// Creates `path` and the missing folders above it. The ones above are private, as the base
+// directory rules ask of a configuration folder; the autostart folder itself is created with
+// `mode`.
+std::optional<QString> makeFolder(const QString& path, mode_t mode) {
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return std::nullopt;
+        return QStringLiteral("« %1 » n'est pas un dossier").arg(path);
+    }
+    const QString parent = QFileInfo(path).path();
+    if ((errno == ENOENT || errno == ENOTDIR) && parent != path)
+        if (std::optional<QString> failed = makeFolder(parent, 0700))
+            return failed;
+    if (::mkdir(native(path).constData(), mode) == 0 || errno == EEXIST)
+        return std::nullopt;
+    return failure(errno, parent, path);
+}
+
+// A name beside `target` that holds nothing yet: an earlier copy is never overwritten.
+QString freeBackupName(const QString& target) {
+    QString name = target + QStringLiteral(".bak");
+    for (int n = 1; exists(name); ++n)
+        name = target + QStringLiteral(".bak.") + QString::number(n);
+    return name;
+}
+
+int writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (count < 0 && errno != EINTR)
+            return errno;
+        done += count > 0 ? count : 0;
+    }
+    return 0;
+}
+
+// Puts the finished `temporary` at `target`, first moving what was there aside when asked.
+int moveIntoPlace(const QString& temporary, const QString& target, bool keepAside) {
+    const QString backup = keepAside ? freeBackupName(target) : QString();
+    if (keepAside && ::rename(native(target).constData(), native(backup).constData()) != 0)
+        return errno;
+    if (::rename(native(temporary).constData(), native(target).constData()) == 0)
+        return 0;
+    const int error = errno;
+    if (keepAside)
+        ::rename(native(backup).constData(), native(target).constData());
+    return error;
+}
+
+std::optional<QString> unusableProgram(const QString& program) {
+    if (!QDir::isAbsolutePath(program))
+        return QStringLiteral("le chemin de l'application est inconnu");
+    // A line break would end the Exec line and let the rest of the path add keys of its own.
+    for (const QChar c : program)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("le chemin de l'application contient un caractère de contrôle");
+    return std::nullopt;
+}
+
+} // namespace
+
+XdgAutostart::XdgAutostart(QString executable, QString userConfigDir, QStringList systemConfigDirs)
+    : program(std::move(executable))
+    , userConfig(QDir::cleanPath(userConfigDir))
+    , systemConfigs(std::move(systemConfigDirs)) {}
+
+QString XdgAutostart::autostartFolder() const {
+    return userConfig + QStringLiteral("/autostart");
+}
+
+QString XdgAutostart::userEntryPath() const {
+    return autostartFolder() + u'/' + entryName;
+}
+
+bool XdgAutostart::isEnabled() const {
+    if (exists(userEntryPath()))
+        return startsApp(userEntryPath());
+    return systemEntryStartsApp();
+}
+
+std::optional<QString> XdgAutostart::registerItem() {
+    return replaceUserEntry(false);
+}
+
+std::optional<QString> XdgAutostart::unregisterItem() {
+    // Removing our entry would let the system's start the app again: shadow that one instead.
+    if (systemEntryStartsApp())
+        return replaceUserEntry(true);
+    const QString target = userEntryPath();
+    if (!exists(target))
+        return std::nullopt;
+    const bool removed = isOurs(target) ? ::unlink(native(target).constData()) == 0
+                                        : ::rename(native(target).constData(),
+                                                   native(freeBackupName(target)).constData()) == 0;
+    if (removed || errno == ENOENT)
+        return std::nullopt;
+    return failure(errno, autostartFolder(), target);
+}
+
+// Ours is a plain file we could have written: a link or anything that starts another program
+// is the user's own doing.
+bool XdgAutostart::isOurs(const QString& path) const {
+    struct stat info {};
+    if (::lstat(native(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const auto keys = loadEntry(path);
+    const auto arguments =
+        keys ? DesktopEntry::splitExec(keys->value(QStringLiteral("Exec"))) : std::nullopt;
+    if (!arguments || arguments->isEmpty())
+        return false;
+    const QString& started = arguments->constFirst();
+    if (started == program)
+        return true;
+    const QString canonical =
+        QDir::isAbsolutePath(started) ? QFileInfo(started).canonicalFilePath() : QString();
+    return !canonical.isEmpty() && canonical == QFileInfo(program).canonicalFilePath();
+}
+
+bool XdgAutostart::systemEntryStartsApp() const {
+    for (const QString& folder : systemConfigs) {
+        const QString path = folder + QStringLiteral("/autostart/") + entryName;
+        if (exists(path))
+            return startsApp(path);
+    }
+    return false;
+}
+
+std::optional<QString> XdgAutostart::replaceUserEntry(bool hidden) const {
+    if (std::optional<QString> failed = unusableProgram(program))
+        return failed;
+    const QString folder = autostartFolder();
+    if (std::optional<QString> failed = makeFolder(folder, 0755))
+        return failed;
+    const QString target = userEntryPath();
+    const bool keepAside = exists(target) && !isOurs(target);
+
+    // Not named *.desktop, so a session starting meanwhile never reads a half-written entry.
+    QByteArray temporary =
+        native(folder + QStringLiteral("/.") + entryName + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failure(errno, folder, target);
+    int error = writeAll(fd, entryText(hidden).toUtf8());
+    if (error == 0 && ::fchmod(fd, 0644) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        error = moveIntoPlace(QFile::decodeName(temporary), target, keepAside);
+    if (error == 0)
+        return std::nullopt;
+    ::unlink(temporary.constData());
+    return failure(error, folder, target);
+}
+
+QString XdgAutostart::entryText(bool hidden) const {
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Name=Pixelmarque\n"
+                                  "Comment=Capturer l'écran et annoter la capture avant de la "
+                                  "partager\n"
+                                  "Icon=org.pixelmarque.Pixelmarque\n"
+                                  "Exec=");
+    text += DesktopEntry::execValue(program);
+    text += QStringLiteral("\nTerminal=false\n");
+    // The shadowing entry is off by both rules, for a desktop that reads only one of them.
+    text += hidden ? QStringLiteral("Hidden=true\nX-GNOME-Autostart-enabled=false\n")
+                   : QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+    return text;
+}
