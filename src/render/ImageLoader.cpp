@@ -25,11 +25,6 @@ constexpr double kReferenceDpi = 72; // one pixel per point
 // resolution at all: honoured, it would shrink the editor window and every label to nothing.
 constexpr double kMaxDpi = 7200;
 
-bool withinBound(QSize size) {
-    return size.width() <= kMaxSide && size.height() <= kMaxSide &&
-           qint64(size.width()) * size.height() <= kMaxPixels;
-}
-
 // Qt 6.4 keeps the allocation limit per process, not per reader. Raise it to what a screenshot
 // needs but never lower it, nor turn the check on where someone turned it off (0).
 void raiseAllocationLimit() {
@@ -128,6 +123,11 @@ double densityFromDpi(std::optional<double> dpi) {
 
 } // namespace
 
+bool isDecodableSize(QSize size) {
+    return size.width() <= kMaxSide && size.height() <= kMaxSide &&
+           qint64(size.width()) * size.height() <= kMaxPixels;
+}
+
 std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixelsPerPoint) {
     if (bytes.isEmpty())
         return std::nullopt;
@@ -145,10 +145,10 @@ std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixels
     // Refuse an absurd header before anything is allocated; a reader that cannot tell the size
     // decodes under the allocation limit and is judged afterwards.
     const QSize announced = reader.size();
-    if (announced.isValid() && !withinBound(announced))
+    if (announced.isValid() && !isDecodableSize(announced))
         return std::nullopt;
     QImage image;
-    if (!reader.read(&image) || image.isNull() || !withinBound(image.size()))
+    if (!reader.read(&image) || image.isNull() || !isDecodableSize(image.size()))
         return std::nullopt;
     image = inPaintFormat(std::move(image));
     if (image.isNull())

@@ -3,6 +3,7 @@
 #include "EditState.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -12,6 +13,10 @@ struct LoadedImage {
     ImageRef image;
     double pixelsPerPoint = 1;
 };
+
+// Whether an image of this size is one the loader decodes: the largest screenshots, no bombs.
+// Checked against a header's stated size before any pixel is read.
+bool isDecodableSize(QSize size);
 
 // Reads the whole file and decodes its first image at once. Nothing when the file cannot be read,
 // is not an image, or its first image cannot be decoded.

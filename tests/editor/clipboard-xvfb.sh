@@ -5,36 +5,19 @@
 # Usage: clipboard-xvfb.sh <path to ClipboardProbe>
 set -euo pipefail
 probe=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# shellcheck source=tests/xsession.sh
+source "$(dirname "$0")/../xsession.sh"
+fail() { xsession_fail "$@"; }
+xsession_start
+work=$XSESSION_DIR
 
-# Xvfb picks a free display and writes its number on the given descriptor.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-number=$(tr -dc 0-9 <"$work/display")
-[ -n "$number" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$number"
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
-pids+=("$(sed -n 2p <<<"$bus")")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-
-export QT_QPA_PLATFORM=xcb PIXELMARQUE_PLATFORM=null
+export PIXELMARQUE_PLATFORM=null
 mkfifo "$work/in"
 "$probe" <"$work/in" >"$work/out" 2>"$work/probe.log" &
-pids+=($!)
+xsession_track $!
 exec {keep}>"$work/in" # the probe lives while this stays open
-for _ in $(seq 100); do grep -q copied "$work/out" 2>/dev/null && break; sleep 0.1; done
-grep -q copied "$work/out" || fail "the probe did not copy: $(cat "$work/probe.log")"
+xsession_wait_until 10 grep -q copied "$work/out" ||
+    fail "the probe did not copy: $(cat "$work/probe.log")"
 
 targets=$(xclip -selection clipboard -t TARGETS -o)
 echo "$targets" | grep -n -x -e image/png -e image/tiff >"$work/order" || true

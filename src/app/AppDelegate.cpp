@@ -1,0 +1,186 @@
+#include "AppDelegate.h"
+
+#include "AppAlerts.h"
+#include "EditorWindowController.h"
+#include "FallbackWindow.h"
+#include "QuitKey.h"
+#include "Relaunch.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// How often a queued request looks again whether the dialog that holds it back has closed.
+constexpr int modalWatchInterval = 100; // ms
+// The permission alert waits for the launch to settle, so that it does not open over nothing.
+constexpr int permissionAlertDelay = 1000; // ms
+
+bool applicationModalDialogOpen() {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->windowModality() == Qt::ApplicationModal;
+}
+
+QString permissionExplanation() {
+    return QStringLiteral(
+        "Sans elle, macOS ne laisse capturer que le fond d'écran.\n\n"
+        "1. Cliquez « Ouvrir les Réglages ».\n"
+        "2. Dans la liste, activez Pixelmarque. S'il y est déjà mais que ça ne marche pas, "
+        "supprimez-le avec « \u2013 » puis ajoutez-le de nouveau avec « + » "
+        "(dossier Applications).\n"
+        "3. Revenez ici et cliquez « Relancer Pixelmarque » dans le menu de l'icône.");
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppServices appServices)
+    : services(std::move(appServices)) {
+    modalWatch.setInterval(modalWatchInterval);
+    connect(&modalWatch, &QTimer::timeout, this, &AppDelegate::runPendingRequests);
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // The app lives in the tray: closing the last editor must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    buildStatusMenu();
+    quitKey = std::make_unique<QuitKey>([this] { quit(); });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        showTrayIcon();
+    else
+        showFallbackWindow();
+
+    if (!services.capturePermission->isGranted()) {
+        services.capturePermission->request();
+        QTimer::singleShot(permissionAlertDelay, this, [this] { showPermissionAlert(); });
+    }
+}
+
+void AppDelegate::handle(const AppRequest& request) {
+    pendingRequests.push_back(request);
+    runPendingRequests();
+}
+
+// A request may itself run a dialog (an alert, the open dialog) in a nested event loop; requests
+// arriving meanwhile wait in the queue, and this loop takes them up once that dialog is gone.
+void AppDelegate::runPendingRequests() {
+    if (runningRequests)
+        return;
+    runningRequests = true;
+    while (!pendingRequests.empty() && !applicationModalDialogOpen()) {
+        const AppRequest next = pendingRequests.front();
+        pendingRequests.pop_front();
+        perform(next);
+    }
+    runningRequests = false;
+    if (pendingRequests.empty())
+        modalWatch.stop();
+    else if (!modalWatch.isActive())
+        modalWatch.start();
+}
+
+void AppDelegate::perform(const AppRequest& request) {
+    switch (request.action) {
+    case AppRequest::Action::start:
+        if (fallback) {
+            fallback->show();
+            fallback->raise();
+            fallback->activateWindow();
+        }
+        break;
+    case AppRequest::Action::open:
+        if (request.files.isEmpty())
+            openImage();
+        for (const QString& file : request.files)
+            openEditor(file, 1.0);
+        break;
+    case AppRequest::Action::capture:
+        switch (request.capture) {
+        case CaptureKind::area:
+            captureArea();
+            break;
+        case CaptureKind::window:
+            captureWindow();
+            break;
+        case CaptureKind::fullScreen:
+            captureFullScreen();
+            break;
+        case CaptureKind::delayed:
+            captureDelayed();
+            break;
+        }
+        break;
+    }
+}
+
+// FIXME: screen capture comes with its own tool; until then every capture says so.
+void AppDelegate::captureArea() {
+    showCaptureUnavailable();
+}
+
+void AppDelegate::captureWindow() {
+    showCaptureUnavailable();
+}
+
+void AppDelegate::captureFullScreen() {
+    showCaptureUnavailable();
+}
+
+void AppDelegate::captureDelayed() {
+    showCaptureUnavailable();
+}
+
+void AppDelegate::showCaptureUnavailable() {
+    runAlert(QStringLiteral("La capture d'écran n'est pas encore disponible."));
+}
+
+// The check mark is left alone: it is read from the system each time the menu opens.
+void AppDelegate::toggleLogin() {
+    LoginItem& item = *services.loginItem;
+    const std::optional<QString> error =
+        item.isEnabled() ? item.unregisterItem() : item.registerItem();
+    if (error) {
+        runAlert(QStringLiteral("Impossible de modifier le lancement au démarrage : ") + *error +
+                 QStringLiteral("\n\nAstuce : placez Pixelmarque dans le dossier Applications."));
+    }
+}
+
+void AppDelegate::relaunch() {
+    const RelaunchCommand command = relaunchCommand(QCoreApplication::applicationFilePath());
+    // Whether the shell started or not, this instance goes.
+    QProcess::startDetached(command.program, command.arguments);
+    quit();
+}
+
+// Nothing is saved and no editor is asked anything.
+void AppDelegate::quit() {
+    QCoreApplication::quit();
+}
+
+void AppDelegate::showPermissionAlert() {
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Pixelmarque"),
+                      QStringLiteral("Autorisation « Enregistrement de l'écran » requise"),
+                      QMessageBox::NoButton);
+    alert.setInformativeText(permissionExplanation());
+    QPushButton* settings =
+        alert.addButton(QStringLiteral("Ouvrir les Réglages"), QMessageBox::AcceptRole);
+    QPushButton* restart =
+        alert.addButton(QStringLiteral("Relancer Pixelmarque"), QMessageBox::ActionRole);
+    QPushButton* later = alert.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
+    alert.setDefaultButton(settings);
+    alert.setEscapeButton(later);
+    alert.exec();
+    if (alert.clickedButton() == restart)
+        relaunch();
+    else if (alert.clickedButton() == settings)
+        openScreenRecordingSettings();
+}
+
+// No desktop here has a screen recording permission to show, so there is no settings page to
+// open: X11 always grants it and the screenshot portal asks at each capture.
+void AppDelegate::openScreenRecordingSettings() {}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "AppRequest.h"
+#include "AppServices.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class EditorWindowController;
+class FallbackWindow;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QuitKey;
+
+// The app's one delegate, alive as long as the process: the tray icon with the status menu (or,
+// where the desktop shows no tray, a small window offering the same commands), the list of open
+// editors, and the commands behind the menu.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(AppServices services = AppServices::system());
+    ~AppDelegate() override;
+
+    // Shows the tray icon or the fallback window, makes Ctrl+Q quit from every window and checks
+    // the screen capture permission. Called once, after the application object exists.
+    void applicationDidFinishLaunching();
+    // Runs a launch's request, or queues it while an application-modal dialog is open; queued
+    // requests run in the order they came once no such dialog is left.
+    void handle(const AppRequest& request);
+
+    // Reads and decodes the file; on success opens a new editor, centred and in front, otherwise
+    // tells the user and opens nothing.
+    void openEditor(const QString& path, double minPixelsPerPoint);
+    // Lets the user choose one image file and opens it.
+    void openImage();
+
+    void captureArea();
+    void captureWindow();
+    void captureFullScreen();
+    void captureDelayed();
+    void toggleLogin();
+    void relaunch();
+    void quit();
+    void showPermissionAlert();
+
+    // The open editors, in the order they were opened.
+    const std::vector<std::unique_ptr<EditorWindowController>>& editors() const { return list; }
+    QMenu* statusMenu() const { return menu.get(); }
+    // The window standing in for the tray icon; null where there is a tray.
+    FallbackWindow* fallbackWindow() const { return fallback.get(); }
+
+private:
+    void buildStatusMenu();
+    void refreshLoginCheck();
+    void showTrayIcon();
+    void showFallbackWindow();
+
+    void perform(const AppRequest& request);
+    void runPendingRequests();
+    void showCaptureUnavailable();
+    void openScreenRecordingSettings();
+
+    void removeEditor(EditorWindowController* closing);
+
+    AppServices services;
+    std::unique_ptr<QMenu> menu;
+    QAction* loginItem = nullptr; // owned by the menu
+    // Declared after the menu it shows, so that it goes first.
+    std::unique_ptr<QSystemTrayIcon> statusItem;
+    std::unique_ptr<FallbackWindow> fallback;
+    std::unique_ptr<QuitKey> quitKey;
+    std::vector<std::unique_ptr<EditorWindowController>> list;
+
+    std::deque<AppRequest> pendingRequests;
+    QTimer modalWatch;
+    bool runningRequests = false;
+};

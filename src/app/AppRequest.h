@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+// The four ways of taking a screenshot, as the tray menu, the hot keys and the command line name
+// them.
+enum class CaptureKind { area, window, fullScreen, delayed };
+
+// What a launch asks of the running app: start (or nothing more when it already runs), take a
+// screenshot, or open image files for editing.
+struct AppRequest {
+    enum class Action { start, capture, open };
+
+    Action action = Action::start;
+    CaptureKind capture = CaptureKind::area; // with Action::capture
+    QStringList files;                       // with Action::open: absolute paths
+
+    bool operator==(const AppRequest&) const = default;
+};

@@ -1,0 +1,5 @@
+#include "AppServices.h"
+
+AppServices AppServices::system() {
+    return {EditorServices::system(), LoginItem::system(), CapturePermission::system()};
+}

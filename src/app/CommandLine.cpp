@@ -1,0 +1,144 @@
+#include "CommandLine.h"
+
+#include "ImageLoader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <optional>
+
+namespace {
+
+const QString kUsage = QStringLiteral(
+    "Utilisation : pixelmarque [COMMANDE]\n"
+    "Captures d'écran annotées, depuis la zone de notification.\n"
+    "\n"
+    "Commandes :\n"
+    "  (aucune)              démarre Pixelmarque, ou rien de plus s'il tourne déjà\n"
+    "  capture area          capture une zone de l'écran\n"
+    "  capture window        capture une fenêtre\n"
+    "  capture screen        capture l'écran entier\n"
+    "  capture delayed       capture l'écran entier dans 5 secondes\n"
+    "  open [FICHIER...]     ouvre des images à annoter (sans fichier : le choix d'une image)\n"
+    "\n"
+    "Options :\n"
+    "  -h, --help            affiche cette aide\n"
+    "      --version         affiche la version\n"
+    "\n"
+    "Si Pixelmarque tourne déjà, la commande lui est transmise.\n");
+
+QString quoted(const QString& text) {
+    return QStringLiteral("« ") + text + QStringLiteral(" »");
+}
+
+CommandLineExit usageError(const QString& problem) {
+    return {2,
+            {},
+            QStringLiteral("pixelmarque : ") + problem +
+                QStringLiteral("\nEssayez « pixelmarque --help » pour en savoir plus.\n")};
+}
+
+std::optional<CaptureKind> captureKindNamed(const QString& word) {
+    if (word == u"area")
+        return CaptureKind::area;
+    if (word == u"window")
+        return CaptureKind::window;
+    if (word == u"screen")
+        return CaptureKind::fullScreen;
+    if (word == u"delayed")
+        return CaptureKind::delayed;
+    return std::nullopt;
+}
+
+CommandLineResult parseCapture(const QStringList& words, bool captureAvailable) {
+    if (words.size() < 2)
+        return usageError(
+            QStringLiteral("capture attend un type : area, window, screen ou delayed"));
+    if (words.size() > 2)
+        return usageError(QStringLiteral("argument en trop ") + quoted(words[2]));
+    const std::optional<CaptureKind> kind = captureKindNamed(words[1]);
+    if (!kind)
+        return usageError(QStringLiteral("type de capture inconnu ") + quoted(words[1]) +
+                          QStringLiteral(" (area, window, screen ou delayed)"));
+    if (!captureAvailable)
+        return CommandLineExit{
+            1,
+            {},
+            QStringLiteral("pixelmarque : la capture d'écran n'est pas encore disponible.\n")};
+    return AppRequest{AppRequest::Action::capture, *kind, {}};
+}
+
+CommandLineResult parseOpen(const QStringList& words, const QString& currentDirectory) {
+    const QDir base(currentDirectory);
+    AppRequest request{AppRequest::Action::open, CaptureKind::area, {}};
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        // An empty name would otherwise become the current directory itself.
+        if (words[i].isEmpty())
+            return usageError(QStringLiteral("nom de fichier vide"));
+        request.files.append(QDir::cleanPath(base.absoluteFilePath(words[i])));
+    }
+    return request;
+}
+
+bool isOption(const QString& argument) {
+    return argument.size() > 1 && argument.startsWith(u'-');
+}
+
+} // namespace
+
+CommandLineResult parseCommandLine(const QStringList& arguments, const QString& currentDirectory,
+                                   bool captureAvailable) {
+    QStringList words;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        if (optionsEnded || !isOption(argument)) {
+            words.append(argument);
+        } else if (argument == u"--") {
+            // Everything after it is a word, so files whose names start with '-' can be opened.
+            optionsEnded = true;
+        } else if (argument == u"-h" || argument == u"--help") {
+            return CommandLineExit{0, kUsage, {}};
+        } else if (argument == u"--version") {
+            return CommandLineExit{0, QStringLiteral("pixelmarque " PIXELMARQUE_VERSION "\n"), {}};
+        } else {
+            return usageError(QStringLiteral("option inconnue ") + quoted(argument));
+        }
+    }
+    if (words.isEmpty())
+        return AppRequest{};
+    if (words[0] == u"capture")
+        return parseCapture(words, captureAvailable);
+    if (words[0] == u"open")
+        return parseOpen(words, currentDirectory);
+    return usageError(QStringLiteral("commande inconnue ") + quoted(words[0]));
+}
+
+namespace {
+
+bool looksLikeReadableImage(const QString& path) {
+    // Only regular files: a directory cannot be read, and a pipe or a device might never end.
+    if (!QFileInfo(path).isFile())
+        return false;
+    QImageReader reader(path);
+    // What the app decodes is judged by its content, whatever the file's name says.
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return false;
+    const QSize stated = reader.size();
+    return !stated.isValid() || isDecodableSize(stated);
+}
+
+} // namespace
+
+CheckedFiles checkImageFiles(const QStringList& files) {
+    CheckedFiles checked;
+    for (const QString& file : files) {
+        if (looksLikeReadableImage(file))
+            checked.readable.append(file);
+        else
+            checked.errors +=
+                QStringLiteral("pixelmarque : impossible de lire l'image ") + quoted(file) + u'\n';
+    }
+    return checked;
+}

@@ -1,0 +1,6 @@
+#include "Relaunch.h"
+
+RelaunchCommand relaunchCommand(const QString& executablePath) {
+    return {QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\""), executablePath}};
+}

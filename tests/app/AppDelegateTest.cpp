@@ -1,0 +1,343 @@
+// The status menu, the login check mark, the window standing in for the tray, the permission
+// alert at launch and the queue of requests that arrive while a dialog is open.
+#include "AppTestSupport.h"
+#include "CanvasView.h"
+#include "EditorWindow.h"
+#include "EditorWindowController.h"
+#include "FallbackWindow.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const QString captureUnavailable =
+    QStringLiteral("La capture d'écran n'est pas encore disponible.");
+
+struct Launched {
+    Fakes fakes;
+    std::unique_ptr<AppDelegate> app;
+
+    explicit Launched(bool granted = true) {
+        fakes.permission->granted = granted;
+        app = std::make_unique<AppDelegate>(fakes.services());
+        app->applicationDidFinishLaunching();
+    }
+    QAction* row(int index) const { return app->statusMenu()->actions().at(index); }
+};
+
+// Opens the menu as the tray would and closes it again.
+void openAndCloseMenu(QMenu& menu) {
+    menu.popup(QPoint(10, 10));
+    QVERIFY(menu.isVisible());
+    menu.close();
+}
+
+QSize imageSizeOf(const AppDelegate& app, std::size_t index) {
+    return app.editors().at(index)->canvas()->imageSize();
+}
+
+QString loginAlertText(const QString& error) {
+    return QStringLiteral("Impossible de modifier le lancement au démarrage : ") + error +
+           QStringLiteral("\n\nAstuce : placez Pixelmarque dans le dossier Applications.");
+}
+
+} // namespace
+
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadFrenchCatalogue(); }
+
+    void statusMenuRows_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("shownKeys");
+        const auto ctrl = Qt::CTRL;
+        QTest::newRow("1") << 0 << "Capturer une zone" << QKeySequence(ctrl | Qt::SHIFT | Qt::Key_2)
+                           << "Ctrl+Maj+2";
+        QTest::newRow("2") << 1 << "Capturer une fenêtre"
+                           << QKeySequence(ctrl | Qt::SHIFT | Qt::ALT | Qt::Key_3)
+                           << "Ctrl+Alt+Maj+3";
+        QTest::newRow("3") << 2 << "Capturer l'écran entier"
+                           << QKeySequence(ctrl | Qt::SHIFT | Qt::Key_1) << "Ctrl+Maj+1";
+        QTest::newRow("4") << 3 << "Capturer l'écran dans 5 secondes" << QKeySequence() << "";
+        QTest::newRow("6") << 5 << "Ouvrir une image à éditer\u2026"
+                           << QKeySequence(ctrl | Qt::Key_O) << "Ctrl+O";
+        QTest::newRow("8") << 7 << "Lancer au démarrage du Mac" << QKeySequence() << "";
+        QTest::newRow("9") << 8 << "Relancer Pixelmarque" << QKeySequence() << "";
+        QTest::newRow("10") << 9 << "Quitter Pixelmarque" << QKeySequence(ctrl | Qt::Key_Q)
+                            << "Ctrl+Q";
+    }
+    void statusMenuRows() {
+        QFETCH(int, row);
+        QFETCH(QString, title);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, shownKeys);
+        Launched launched;
+        const QList<QAction*> rows = launched.app->statusMenu()->actions();
+        QCOMPARE(rows.size(), 10);
+        QVERIFY(rows.at(4)->isSeparator());
+        QVERIFY(rows.at(6)->isSeparator());
+        QAction* action = rows.at(row);
+        QVERIFY(!action->isSeparator());
+        QCOMPARE(action->text(), title);
+        QCOMPARE(action->shortcut(), keys);
+        QCOMPARE(action->shortcut().toString(QKeySequence::NativeText), shownKeys);
+        // A tray menu counts as a context menu, where Qt may hide shortcuts.
+        QVERIFY(action->isShortcutVisibleInContextMenu());
+        QCOMPARE(action->isCheckable(), row == 7);
+    }
+
+    // What each row does, the captures being unavailable for now.
+    void menuCommands_data() {
+        QTest::addColumn<int>("row");
+        for (int row : {0, 1, 2, 3})
+            QTest::addRow("capture row %d says capture is unavailable", row + 1) << row;
+        QTest::newRow("open shows the open dialog") << 5;
+        QTest::newRow("login registers") << 7;
+    }
+    void menuCommands() {
+        QFETCH(int, row);
+        Launched launched;
+        bool dialogShown = false;
+        whenModal<QFileDialog>(this, [&](QFileDialog* dialog) {
+            dialogShown = true;
+            dialog->reject();
+        });
+        AlertWatcher alerts;
+        launched.row(row)->trigger();
+        QCOMPARE(dialogShown, row == 5);
+        QCOMPARE(launched.fakes.login->registrations, row == 7 ? 1 : 0);
+        QCOMPARE(alerts.seen.size(), std::size_t(row < 4 ? 1 : 0));
+        if (row < 4) {
+            QCOMPARE(alerts.seen[0].text, QStringLiteral("Pixelmarque"));
+            QCOMPARE(alerts.seen[0].informativeText, captureUnavailable);
+        }
+        QVERIFY(launched.app->editors().empty());
+    }
+
+    // Read from the system at each opening, whatever was shown before or chosen since.
+    void loginCheckFollowsTheSystem() {
+        Launched launched;
+        FakeLoginItem& login = *launched.fakes.login;
+        QAction* item = launched.row(7);
+        const int readsBefore = login.reads;
+        for (bool enabled : {false, true, true, false}) {
+            login.enabled = enabled;
+            openAndCloseMenu(*launched.app->statusMenu());
+            QCOMPARE(item->isChecked(), enabled);
+        }
+        QCOMPARE(login.reads - readsBefore, 4);
+
+        // Choosing the item registers; the next opening shows the new state.
+        item->trigger();
+        QCOMPARE(login.registrations, 1);
+        openAndCloseMenu(*launched.app->statusMenu());
+        QVERIFY(item->isChecked());
+
+        // A refused change leaves the mark where the system is.
+        login.failure = QStringLiteral("refusé");
+        AlertWatcher alerts;
+        item->trigger();
+        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        openAndCloseMenu(*launched.app->statusMenu());
+        QVERIFY(item->isChecked());
+    }
+
+    void toggleLogin_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("off: registers") << false << QString();
+        QTest::newRow("on: unregisters") << true << QString();
+        QTest::newRow("registration refused")
+            << false << QStringLiteral("dossier en lecture seule");
+        QTest::newRow("unregistration refused")
+            << true << QStringLiteral("entrée « org.pixelmarque.Pixelmarque.desktop » illisible");
+    }
+    void toggleLogin() {
+        QFETCH(bool, enabled);
+        QFETCH(QString, failure);
+        Launched launched;
+        FakeLoginItem& login = *launched.fakes.login;
+        login.enabled = enabled;
+        if (!failure.isEmpty())
+            login.failure = failure;
+        AlertWatcher alerts;
+        launched.app->toggleLogin();
+        QCOMPARE(login.registrations, enabled ? 0 : 1);
+        QCOMPARE(login.unregistrations, enabled ? 1 : 0);
+        QCOMPARE(login.enabled, failure.isEmpty() ? !enabled : enabled);
+        QCOMPARE(alerts.seen.size(), std::size_t(failure.isEmpty() ? 0 : 1));
+        if (!failure.isEmpty()) {
+            const SeenAlert& alert = alerts.seen.front();
+            QCOMPARE(alert.text, QStringLiteral("Pixelmarque"));
+            QCOMPARE(alert.informativeText, loginAlertText(failure));
+            QCOMPARE(alert.buttons, QStringList{QStringLiteral("OK")});
+        }
+    }
+
+    // The offscreen platform has no tray, as GNOME without its extension.
+    void fallbackWindowOffersTheCommands() {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        Launched launched;
+        FallbackWindow* window = launched.app->fallbackWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Pixelmarque"));
+
+        QStringList commands;
+        for (const QAction* action : launched.app->statusMenu()->actions()) {
+            if (!action->isSeparator() && !action->isCheckable())
+                commands.append(action->text());
+        }
+        QStringList buttons;
+        for (const QPushButton* button : window->findChildren<QPushButton*>())
+            buttons.append(button->text());
+        QCOMPARE(buttons, commands);
+        QCOMPARE(window->loginBox()->text(), QStringLiteral("Lancer au démarrage du Mac"));
+        QVERIFY(!window->loginBox()->isChecked());
+
+        // The box shows the system's state and changes it.
+        QTest::mouseClick(window->loginBox(), Qt::LeftButton);
+        QCOMPARE(launched.fakes.login->registrations, 1);
+        QVERIFY(window->loginBox()->isChecked());
+        launched.fakes.login->failure = QStringLiteral("non");
+        {
+            AlertWatcher alerts;
+            QTest::mouseClick(window->loginBox(), Qt::LeftButton);
+            QCOMPARE(alerts.seen.size(), std::size_t(1));
+        }
+        QVERIFY(window->loginBox()->isChecked());
+
+        // Its buttons run the menu's commands.
+        {
+            AlertWatcher alerts;
+            window->findChildren<QPushButton*>().front()->click();
+            QCOMPARE(alerts.seen.size(), std::size_t(1));
+            QCOMPARE(alerts.seen[0].informativeText, captureUnavailable);
+        }
+
+        // Closing only hides it; starting again brings it back, with a fresh login state.
+        const QPointer<FallbackWindow> guard(window);
+        window->close();
+        QTest::qWait(20);
+        QVERIFY(guard && !window->isVisible());
+        launched.fakes.login->enabled = false;
+        launched.app->handle({});
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->loginBox()->isChecked());
+    }
+
+    void permissionAlertAtLaunch_data() {
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("granted: nothing") << true;
+        QTest::newRow("missing: asked, then the alert a second later") << false;
+    }
+    void permissionAlertAtLaunch() {
+        QFETCH(bool, granted);
+        AlertWatcher alerts(nullptr, QStringLiteral("Plus tard"));
+        Launched launched(granted);
+        QCOMPARE(launched.fakes.permission->requests, granted ? 0 : 1);
+        QTest::qWait(700);
+        QVERIFY(alerts.seen.empty());
+        if (granted) {
+            QTest::qWait(800);
+            QVERIFY(alerts.seen.empty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), std::size_t(1), 2000);
+        const SeenAlert& alert = alerts.seen.front();
+        QVERIFY2(alert.shownAfterMs >= 950 && alert.shownAfterMs < 1600,
+                 qPrintable(QString::number(alert.shownAfterMs)));
+        QCOMPARE(alert.icon, QMessageBox::Warning);
+        QCOMPARE(alert.text, QStringLiteral("Autorisation « Enregistrement de l'écran » requise"));
+        QCOMPARE(alert.informativeText,
+                 QStringLiteral(
+                     "Sans elle, macOS ne laisse capturer que le fond d'écran.\n\n"
+                     "1. Cliquez « Ouvrir les Réglages ».\n"
+                     "2. Dans la liste, activez Pixelmarque. S'il y est déjà mais que ça ne "
+                     "marche pas, supprimez-le avec « \u2013 » puis ajoutez-le de nouveau avec "
+                     "« + » (dossier Applications).\n"
+                     "3. Revenez ici et cliquez « Relancer Pixelmarque » dans le menu de "
+                     "l'icône."));
+        QCOMPARE(alert.buttons,
+                 (QStringList{QStringLiteral("Ouvrir les Réglages"), QStringLiteral("Plus tard"),
+                              QStringLiteral("Relancer Pixelmarque")}));
+        QCOMPARE(alert.defaultButton, QStringLiteral("Ouvrir les Réglages"));
+        QCOMPARE(alert.escapeButton, QStringLiteral("Plus tard"));
+        // "Plus tard" does nothing more; the app goes on.
+        QTest::qWait(50);
+        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        QVERIFY(launched.app->fallbackWindow()->isVisible());
+    }
+
+    void settingsButtonDoesNothingHere() {
+        Launched launched;
+        AlertWatcher alerts(launched.app.get(), QStringLiteral("Ouvrir les Réglages"));
+        launched.app->showPermissionAlert();
+        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        QTest::qWait(50);
+        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        QVERIFY(launched.app->editors().empty());
+    }
+
+    // A second launch while a dialog is open: its request waits, then runs in its turn.
+    void requestsWaitForTheModalDialog() {
+        QTemporaryDir dir;
+        const QString first = writePng(dir, QStringLiteral("a.png"), QSize(300, 200));
+        const QString second = writePng(dir, QStringLiteral("b.png"), QSize(200, 100));
+        Launched launched;
+        AppDelegate& app = *launched.app;
+
+        QMessageBox busy(QMessageBox::Information, QStringLiteral("x"), QStringLiteral("busy"));
+        std::size_t editorsWhileBusy = 99;
+        QTimer::singleShot(50, &busy, [&] {
+            app.handle({AppRequest::Action::open, CaptureKind::area, {first}});
+            app.handle({AppRequest::Action::capture, CaptureKind::window, {}});
+            app.handle({AppRequest::Action::open, CaptureKind::area, {second}});
+            QTimer::singleShot(250, &busy, [&] {
+                editorsWhileBusy = app.editors().size();
+                busy.accept();
+            });
+        });
+        busy.exec();
+        QCOMPARE(editorsWhileBusy, std::size_t(0));
+
+        AlertWatcher alerts(&app);
+        QTRY_COMPARE(app.editors().size(), std::size_t(2));
+        QVERIFY(app.editors()[0]->window()->isVisible());
+        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        QCOMPARE(alerts.seen[0].informativeText, captureUnavailable);
+        QCOMPARE(alerts.seen[0].editorsOpen, std::size_t(1)); // after the first, before the second
+        QCOMPARE(imageSizeOf(app, 0), QSize(300, 200));
+        QCOMPARE(imageSizeOf(app, 1), QSize(200, 100));
+    }
+
+    // A request that shows an alert holds back the ones that come while the alert is up.
+    void requestsWaitForAnAlertOfAnEarlierRequest() {
+        QTemporaryDir dir;
+        const QString good = writePng(dir, QStringLiteral("good.png"), QSize(120, 90));
+        const QString missing = dir.filePath(QStringLiteral("missing.png"));
+        Launched launched;
+        AppDelegate& app = *launched.app;
+        std::size_t editorsDuringAlert = 99;
+        whenModal<QMessageBox>(this, [&](QMessageBox* alert) {
+            app.handle({AppRequest::Action::open, CaptureKind::area, {good}});
+            QTimer::singleShot(200, alert, [&, alert] {
+                editorsDuringAlert = app.editors().size();
+                alert->accept();
+            });
+        });
+        app.handle({AppRequest::Action::open, CaptureKind::area, {missing}});
+        QCOMPARE(editorsDuringAlert, std::size_t(0));
+        QTRY_COMPARE(app.editors().size(), std::size_t(1));
+    }
+};
+
+QTEST_MAIN(AppDelegateTest)
+#include "AppDelegateTest.moc"

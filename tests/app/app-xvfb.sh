@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# Drives the real pixelmarque as a person would, on a private X session (Xvfb, openbox, a
+# session bus and, in the tray mode, trayer as the tray), with xdotool for the mouse and the
+# keyboard and xclip for the clipboard; ImageMagick makes the fixtures and reads the results.
+#
+#   tray:    open an image, highlight, label, copy, the editor closing by itself, later
+#            launches handing over, a bad file's alert, an unknown command; Ctrl+Q while a
+#            label is being typed, and "Quitter Pixelmarque" in the tray menu.
+#   no-tray: without a tray host, a plain start shows the small stand-in window.
+#
+# Usage: app-xvfb.sh <path to pixelmarque> tray|no-tray
+# On failure a screenshot of the screen is left in the current folder.
+set -euo pipefail
+app=$(realpath "$1")
+mode=$2
+# shellcheck source=tests/xsession.sh
+source "$(dirname "$0")/../xsession.sh"
+export XSESSION_ARTIFACTS=$PWD
+fail() { xsession_fail "$@"; }
+unset PIXELMARQUE_PLATFORM
+
+# "x y width height" of a window, on the screen.
+geometry() {
+    xdotool getwindowgeometry "$1" 2>/dev/null |
+        awk '$1 == "Position:" { split($2, p, ","); x = p[1]; y = p[2] }
+             $1 == "Geometry:" { split($2, s, "x"); print x, y, s[1], s[2] }'
+}
+
+# The visible windows titled Pixelmarque (editors, alerts, the stand-in window), without the
+# tray icon, which bears the same title.
+app_windows() {
+    local id w h
+    for id in $(xdotool search --onlyvisible --name '^Pixelmarque$' 2>/dev/null); do
+        read -r _ _ w h < <(geometry "$id") || continue
+        [ "$w" -le 48 ] || [ "$h" -le 48 ] || echo "$id"
+    done | sort
+}
+
+# Prints the id of the app's window inside trayer's panel: its tray icon.
+tray_icon() {
+    local px py pw ph x y id
+    read -r px py pw ph < <(geometry "$(xdotool search --onlyvisible --classname '^panel$')")
+    for id in $(xdotool search --onlyvisible --classname '^pixelmarque$'); do
+        read -r x y _ _ < <(geometry "$id") || continue
+        if [ "$x" -ge "$px" ] && [ "$x" -lt $((px + pw)) ] && [ "$y" -ge "$py" ] &&
+            [ "$y" -lt $((py + ph)) ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Waits up to `seconds` for a visible Pixelmarque window that is not among `known` (a list of
+# ids) and prints its id.
+new_window() {
+    local known=$2 deadline=$((SECONDS + $1)) id
+    while [ "$SECONDS" -le "$deadline" ]; do
+        id=$(comm -13 <(echo "$known") <(app_windows) | head -n1)
+        [ -z "$id" ] || {
+            echo "$id"
+            return 0
+        }
+        sleep 0.05
+    done
+    return 1
+}
+
+window_shown() { app_windows | grep -qx "$1"; }
+window_gone() { ! window_shown "$1"; }
+
+# Runs the app once more in the foreground; sets `status`, `took` (ms) and `stderr`.
+launch() {
+    local start=$EPOCHREALTIME
+    status=0
+    "$app" "$@" >"$XSESSION_DIR/launch.out" 2>"$XSESSION_DIR/launch.err" || status=$?
+    took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+    stderr=$(cat "$XSESSION_DIR/launch.err")
+}
+
+# The processes running our executable in this session (other tests may run it meanwhile).
+app_pids() {
+    local proc
+    for proc in /proc/[0-9]*; do
+        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$app" ] || continue
+        if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
+        then
+            basename "$proc"
+        fi
+    done
+}
+
+# Prints "x y" of the top-left pixel of the white w x h image on the screen.
+find_image() {
+    local w=$1 h=$2 shot="$XSESSION_DIR/screen.png"
+    import -window root "$shot"
+    # The white areas of the screen, each with its bounding box "WxH+X+Y"; the image's may be
+    # one pixel taller where the canvas rounds its rectangle out to whole points.
+    convert "$shot" -fill black +opaque white -define connected-components:verbose=true \
+        -connected-components 4 null: |
+        awk -v w="$w" -v h="$h" '$NF == "srgb(255,255,255)" {
+            split($2, g, /[x+]/)
+            if (g[1] >= w && g[1] <= w + 1 && g[2] >= h && g[2] <= h + 1) { print g[3], g[4]; exit }
+        }'
+}
+
+# The bounding box "WxH+X+Y" of the pixels whose red, green and blue each pass a test such as
+# ">80" (above 80 %) or "<40" (at most 40 %); 0x0+... when there are none.
+color_box() {
+    local file=$1 args=() channel test
+    shift
+    for channel in R G B; do
+        test=$1
+        shift
+        args+=('(' -clone 0 -channel "$channel" -separate +channel -threshold "${test:1}%")
+        [ "${test:0:1}" = '>' ] || args+=(-negate)
+        args+=(')')
+    done
+    convert "$file" "${args[@]}" -delete 0 -evaluate-sequence min -format '%@' info: 2>/dev/null
+}
+
+# Checks that a bounding box lies within `tolerance` pixels of the expected one.
+check_box() {
+    local what=$1 got=$2 want=$3 tolerance=$4
+    local -a g w
+    IFS='x+' read -r -a g <<<"$got"
+    IFS='x+' read -r -a w <<<"$want"
+    local i
+    for i in 0 1 2 3; do
+        local d=$((g[i] - w[i]))
+        [ "${d#-}" -le "$tolerance" ] || fail "$what: expected about $want, found $got"
+    done
+}
+
+make_fixtures() {
+    cd "$XSESSION_DIR"
+    convert -size 400x300 xc:white -units PixelsPerInch -density 72 PNG24:white.png
+    echo "pas une image" >note.txt
+    : >empty.txt
+}
+
+# Highlights a band, adds a label, copies; checks the clipboard's image and that the editor
+# closes by itself.
+annotate_and_copy() {
+    local editor=$1 x y
+    read -r x y < <(find_image 400 300) || true
+    [ -n "${x:-}" ] || fail "the 400x300 image is not on the screen"
+    xdotool windowactivate --sync "$editor"
+
+    # Drag from image pixel (60, 50) to (260, 110), in steps as a hand does.
+    xdotool mousemove $((x + 60)) $((y + 50)) mousedown 1 \
+        mousemove $((x + 160)) $((y + 80)) mousemove $((x + 260)) $((y + 110)) \
+        mouseup 1
+    xdotool key t
+    xdotool mousemove $((x + 80)) $((y + 200)) click 1
+    xdotool type --delay 20 'Rig OK'
+    xdotool key Return
+    xdotool key ctrl+c
+    local copied=$EPOCHREALTIME
+    xsession_wait_until 5 sh -c 'xclip -selection clipboard -t TARGETS -o | grep -qx image/png' ||
+        fail "no image/png on the clipboard after Ctrl+C"
+
+    # The editor closes by itself about 0.55 s after the copy, not at once.
+    xsession_wait_until 5 window_gone "$editor" || fail "the editor did not close after the copy"
+    local closed=$(((${EPOCHREALTIME/./} - ${copied/./}) / 1000))
+    if [ "$closed" -lt 500 ] || [ "$closed" -gt 2500 ]; then
+        fail "the editor closed $closed ms after the copy, not about 550 ms"
+    fi
+
+    local copy="$XSESSION_DIR/copy.png"
+    xclip -selection clipboard -t image/png -o >"$copy"
+    local size
+    size=$(identify -format '%wx%h' "$copy")
+    [ "$size" = 400x300 ] || fail "the copy is $size, not 400x300"
+    check_box "the yellow highlight" "$(color_box "$copy" '>80' '>70' '<50')" 200x60+60+50 2
+    # The label is red (the first colour) with a white halo, starting where it was clicked.
+    local label
+    label=$(color_box "$copy" '>80' '<40' '<40')
+    [ "${label%%x*}" != 0 ] || fail "no label pixels in the copy"
+    local -a l
+    IFS='x+' read -r -a l <<<"$label"
+    if ! { [ "${l[0]}" -ge 30 ] && [ "${l[1]}" -ge 8 ] && [ "${l[2]}" -ge 70 ] &&
+        [ "${l[2]}" -le 100 ] && [ "${l[3]}" -ge 160 ] && [ "${l[3]}" -le 215 ]; }; then
+        fail "the label's pixels span $label, not a short line starting near (80, 200)"
+    fi
+}
+
+# Later launches hand their requests to the running app and end; sets `second_editor`.
+check_later_launches() {
+    local instance=$1
+    local before
+    before=$(app_windows)
+    launch open "$XSESSION_DIR/white.png"
+    [ "$status" = 0 ] || fail "a second 'open' exited with $status: $stderr"
+    [ "$took" -le 2000 ] || fail "a second 'open' took $took ms to hand over"
+    [ "$(app_pids | tr '\n' ' ')" = "$instance " ] ||
+        fail "expected only the first process $instance, found: $(app_pids | tr '\n' ' ')"
+    second_editor=$(new_window 10 "$before") || fail "the second 'open' showed no editor"
+
+    launch
+    [ "$status" = 0 ] || fail "a plain start while running exited with $status: $stderr"
+
+    launch open "$XSESSION_DIR/note.txt"
+    [ "$status" = 1 ] || fail "'open note.txt' exited with $status, not 1"
+    [ -n "$stderr" ] || fail "'open note.txt' printed nothing on standard error"
+
+    before=$(app_windows)
+    launch open "$XSESSION_DIR/empty.txt"
+    [ "$status" = 1 ] || fail "'open empty.txt' exited with $status, not 1"
+    [ -n "$stderr" ] || fail "'open empty.txt' printed nothing on standard error"
+    local alert
+    alert=$(new_window 10 "$before") || fail "no alert for the empty file in the running app"
+    xdotool windowactivate --sync "$alert" key Return
+    xsession_wait_until 5 window_gone "$alert" || fail "the alert did not close with Return"
+
+    launch frobnicate
+    [ "$status" = 2 ] || fail "'frobnicate' exited with $status, not 2"
+    [ -n "$stderr" ] || fail "'frobnicate' printed nothing on standard error"
+}
+
+# Waits up to 2 s for the app to end, and checks that it ended well.
+check_ended() {
+    local pid=$1 how=$2
+    xsession_wait_until 2 xsession_ended "$pid" || fail "the app still runs 2 s after $how"
+    local code=0
+    wait "$pid" || code=$?
+    [ "$code" = 0 ] || fail "the app exited with $code after $how"
+}
+
+quit_with_ctrl_q() {
+    xdotool windowactivate --sync "$2" key ctrl+q
+    check_ended "$1" "$3"
+}
+
+# The app's shown windows of any kind and size: editors, alerts, menus, the tray icon.
+all_app_windows() { xdotool search --onlyvisible --classname '^pixelmarque$' | sort; }
+window_added() { comm -13 <(echo "$1") <(all_app_windows) | grep -q .; }
+
+# Right-clicks the tray icon and picks the menu's last row, "Quitter Pixelmarque".
+quit_from_tray_menu() {
+    local pid=$1 icon before
+    icon=$(tray_icon) || fail "no icon of the app in the tray"
+    before=$(all_app_windows)
+    xdotool mousemove --window "$icon" 11 11 click 3
+    xsession_wait_until 5 window_added "$before" || fail "no menu at a right click on the icon"
+    # The menu has the keyboard: Up from no selection lands on the last row.
+    xdotool key Up Return
+    check_ended "$pid" "'Quitter Pixelmarque' in the tray menu"
+}
+
+run_tray() {
+    xsession_start --tray
+    make_fixtures
+    "$app" open "$XSESSION_DIR/white.png" 2>"$XSESSION_DIR/app.err" &
+    local instance=$!
+    xsession_track "$instance"
+    local editor
+    editor=$(new_window 10 "") || fail "no editor window: $(cat "$XSESSION_DIR/app.err")"
+    # With a tray the icon goes there, and there is no stand-in window: the editor is the one
+    # window shown.
+    xsession_wait_until 5 tray_icon || fail "no icon of the app in the tray"
+    [ "$(app_windows | wc -l)" = 1 ] || fail "more windows than the editor: $(app_windows)"
+    annotate_and_copy "$editor"
+    check_later_launches "$instance"
+
+    # Ctrl+Q quits even while a label is being typed in an editor.
+    xdotool windowactivate --sync "$second_editor" key t
+    local x y
+    read -r x y < <(find_image 400 300) || true
+    [ -n "${x:-}" ] || fail "the second editor's image is not on the screen"
+    xdotool mousemove $((x + 80)) $((y + 200)) click 1
+    xdotool type --delay 20 'en cours'
+    quit_with_ctrl_q "$instance" "$second_editor" "Ctrl+Q while typing a label"
+
+    "$app" 2>"$XSESSION_DIR/app.err" &
+    instance=$!
+    xsession_track "$instance"
+    xsession_wait_until 10 tray_icon || fail "no icon in the tray after a plain start"
+    quit_from_tray_menu "$instance"
+    echo "tray: editor annotated and copied (400x300 with highlight and label), closed by" \
+        "itself; later launches handed over; bad files refused; unknown command; Ctrl+Q and" \
+        "the tray menu quit"
+}
+
+run_no_tray() {
+    xsession_start
+    "$app" 2>"$XSESSION_DIR/app.err" &
+    local instance=$!
+    xsession_track "$instance"
+    local window
+    window=$(new_window 10 "") || fail "no stand-in window without a tray"
+    local size
+    size=$(xdotool getwindowgeometry "$window" | awk '$1 == "Geometry:" { print $2 }')
+    if [ "${size%x*}" -gt 600 ] || [ "${size#*x}" -gt 600 ]; then
+        fail "the stand-in window is $size, not small"
+    fi
+    quit_with_ctrl_q "$instance" "$window" "Ctrl+Q in the stand-in window"
+    echo "no tray: the stand-in window ($size) shows; Ctrl+Q quits"
+}
+
+case $mode in
+tray) run_tray ;;
+no-tray) run_no_tray ;;
+*) fail "unknown mode '$mode' (tray or no-tray)" ;;
+esac
