@@ -1,0 +1,288 @@
+// The capture tool as a whole process on a 3840 x 2160 X screen showing a fixture: full-screen
+// capture to a PNG file beside scrot, maim and ImageMagick's import doing the same, and the
+// time from the tool's start to its selection overlay on screen. The screen is an Xvfb of this
+// program's own, so that nothing depends on the desktop the benchmark is started from.
+#include "BenchFixtures.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int screenWidth = 3840;
+constexpr int screenHeight = 2160;
+// Escape in the keymap Xvfb starts with (evdev rules, pc105).
+constexpr uint8_t escapeKeycode = 9;
+
+// Starts `args` with its output thrown away; the child is stopped should we die first.
+pid_t spawn(const std::vector<std::string>& args, int keepFd = -1) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+        if (keepFd >= 0)
+            ::fcntl(keepFd, F_SETFD, 0);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int waitExit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool onPath(const std::string& name) {
+    if (name.find('/') != std::string::npos)
+        return ::access(name.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (::access((dirs.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// An Xvfb of our own at 4K, its wallpaper set from a fixture, and a connection that watches
+// windows appear on it. Stopped by its PID when the program ends.
+class BenchScreen {
+public:
+    static BenchScreen& instance() {
+        static BenchScreen screen;
+        return screen;
+    }
+
+    bool ready() const { return connection && !xcb_connection_has_error(connection); }
+    xcb_connection_t* x() const { return connection; }
+    xcb_window_t root() const { return screen->root; }
+    const std::string& scratch() const { return folder; }
+
+    // Shows `image` (screen-sized, RGB32) as the root window's background.
+    void showWallpaper(const QImage& image) {
+        const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+        xcb_create_pixmap(connection, screen->root_depth, pixmap, screen->root, screenWidth,
+                          screenHeight);
+        const xcb_gcontext_t gc = xcb_generate_id(connection);
+        xcb_create_gc(connection, gc, pixmap, 0, nullptr);
+        // In bands, to stay under the server's request size.
+        constexpr int band = 64;
+        for (int y = 0; y < screenHeight; y += band) {
+            const int rows = std::min(band, screenHeight - y);
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, screenWidth, rows, 0,
+                          y, 0, screen->root_depth, uint32_t(rows * image.bytesPerLine()),
+                          image.constScanLine(y));
+        }
+        xcb_change_window_attributes(connection, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+        xcb_clear_area(connection, 0, screen->root, 0, 0, 0, 0);
+        xcb_free_gc(connection, gc);
+        xcb_free_pixmap(connection, pixmap);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
+    // Waits for a window that bypasses the window manager to be mapped: the overlay.
+    bool waitOverlayMapped(std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                const bool overlay =
+                    (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                    reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
+                std::free(event);
+                if (overlay)
+                    return true;
+            }
+            pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
+            ::poll(&watched, 1, 5);
+        }
+        return false;
+    }
+
+    void dropEvents() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            std::free(event);
+    }
+
+    void pressEscape() {
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, escapeKeycode, 0, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, escapeKeycode, 0, XCB_NONE, 0, 0, 0);
+        xcb_flush(connection);
+    }
+
+    ~BenchScreen() {
+        if (connection)
+            xcb_disconnect(connection);
+        if (server > 0) {
+            ::kill(server, SIGTERM);
+            waitExit(server);
+        }
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+
+private:
+    BenchScreen() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "capturebench.XXXXXX");
+        if (::mkdtemp(pattern.data()))
+            folder = pattern;
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
+            return;
+        server = spawn({"Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0",
+                        "3840x2160x24", "-nolisten", "tcp"},
+                       pipe[1]);
+        ::close(pipe[1]);
+        char number[16] = {};
+        pollfd watched{pipe[0], POLLIN, 0};
+        if (::poll(&watched, 1, 10000) > 0 && ::read(pipe[0], number, sizeof number - 1) > 0) {
+            // Appended rather than prefixed: GCC 12 warns wrongly about ":" + a temporary.
+            std::string display = ":";
+            display += std::to_string(std::atoi(number));
+            ::setenv("DISPLAY", display.c_str(), 1);
+            connection = xcb_connect(display.c_str(), nullptr);
+            screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &events);
+        }
+        ::close(pipe[0]);
+    }
+
+    pid_t server = -1;
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    std::string folder;
+};
+
+// Sets up the screen for one fixture; false (with the run marked skipped) when it cannot be.
+bool prepare(benchmark::State& state, const char* file) {
+    BenchScreen& screen = BenchScreen::instance();
+    if (!screen.ready()) {
+        state.SkipWithError("no Xvfb");
+        return false;
+    }
+    const QImage& image = fixtureImage(file);
+    if (image.width() != screenWidth || image.height() != screenHeight) {
+        state.SkipWithError("the fixture is not 3840x2160");
+        return false;
+    }
+    screen.showWallpaper(image);
+    return true;
+}
+
+// One whole process writing the full screen to a PNG file, timed from its start to its end.
+void BM_CaptureFullScreen(benchmark::State& state, const char* file,
+                          std::vector<std::string> command) {
+    if (!prepare(state, file))
+        return;
+    if (!onPath(command.front())) {
+        state.SkipWithError((command.front() + " is not installed").c_str());
+        return;
+    }
+    const std::string output = BenchScreen::instance().scratch() + "/capture.png";
+    command.push_back(output);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(output);
+        state.ResumeTiming();
+        const int status = waitExit(spawn(command));
+        if (status != 0 || !std::filesystem::exists(output)) {
+            state.SkipWithError((command.front() + " failed").c_str());
+            return;
+        }
+    }
+}
+
+// From the tool's start to its overlay mapped, then Escape until it has ended.
+void BM_CaptureStartToOverlay(benchmark::State& state, const char* file) {
+    if (!prepare(state, file))
+        return;
+    BenchScreen& screen = BenchScreen::instance();
+    const std::string output = screen.scratch() + "/cancelled.png";
+    for (auto _ : state) {
+        const pid_t tool = spawn({PM_CAPTURE_TOOL, "-i", "-x", output});
+        const bool shown = screen.waitOverlayMapped(10s);
+        state.PauseTiming();
+        int status = -1;
+        for (int attempt = 0; attempt < 500 && status < 0; ++attempt) {
+            screen.pressEscape();
+            std::this_thread::sleep_for(10ms);
+            int raw = 0;
+            if (::waitpid(tool, &raw, WNOHANG) == tool)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
+        }
+        if (!shown || status != 0 || std::filesystem::exists(output)) {
+            if (status < 0) {
+                ::kill(tool, SIGKILL);
+                waitExit(tool);
+            }
+            state.SkipWithError("the overlay did not show, or Escape did not cancel");
+            return;
+        }
+        screen.dropEvents();
+        state.ResumeTiming();
+    }
+}
+
+void registerFullScreen(const std::string& tool, const BenchFixture& fixture,
+                        const std::vector<std::string>& command) {
+    benchmark::RegisterBenchmark(
+        (std::string("BM_CaptureFullScreen") + tool + "/" + fixture.name).c_str(),
+        BM_CaptureFullScreen, fixture.file, command)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void registerAll() {
+    for (const BenchFixture& fixture : benchFixtures) {
+        // The 5K fixture does not fit the 4K screen.
+        if (std::string(fixture.name).find("4k") == std::string::npos)
+            continue;
+        registerFullScreen("Ours", fixture, {PM_CAPTURE_TOOL, "-x", "-m"});
+        registerFullScreen("Scrot", fixture, {"scrot", "-o"});
+        // The slower peers on one fixture only: import takes seconds on the textured one.
+        if (std::string(fixture.name) == "desktop4k") {
+            registerFullScreen("Maim", fixture, {"maim"});
+            registerFullScreen("Import", fixture, {"import", "-window", "root"});
+        }
+        benchmark::RegisterBenchmark(
+            (std::string("BM_CaptureStartToOverlay/") + fixture.name).c_str(),
+            BM_CaptureStartToOverlay, fixture.file)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv, registerAll);
+}

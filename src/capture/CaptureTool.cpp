@@ -1,0 +1,212 @@
+#include "CaptureTool.h"
+
+#include "CaptureDesktop.h"
+#include "CaptureFile.h"
+#include "CaptureOptions.h"
+#include "InteractiveSelection.h"
+#include "PortalScreenGrabber.h"
+#include "QtScreenRatio.h"
+#include "Renderer.h"
+#include "XcbConnection.h"
+#include "XcbScreenGrabber.h"
+#include "XcbWindowFrames.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+namespace {
+
+constexpr int failed = 1;
+constexpr int badArguments = 2;
+
+void report(const QString& message) {
+    const QByteArray line =
+        QStringLiteral("pixelmarque-screencapture : %1\n").arg(message).toUtf8();
+    std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
+}
+
+// Standard error carries one line when something fails; Qt's notes about a missing runtime
+// folder or a font would bury it.
+void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        report(message);
+}
+
+// The screens as they were when the capture was asked for, with the windows on them and the
+// pointer, read together before any overlay of ours exists.
+struct Frozen {
+    std::optional<ScreenShot> shot;
+    QString error;
+    std::vector<QRect> windows;
+    std::optional<QPoint> pointer;
+};
+
+Frozen freeze(const XcbConnection& connection, const CaptureOptions& options, bool allowShm) {
+    XcbScreenGrabber grabber(connection, allowShm);
+    Frozen frozen;
+    frozen.shot = grabber.grab(options.mainScreenOnly ? ScreenChoice::primary : ScreenChoice::all);
+    frozen.error = grabber.errorString();
+    if (frozen.shot && options.interactive) {
+        frozen.windows = readWindowFrames(connection);
+        frozen.pointer = readPointer(connection);
+    }
+    return frozen;
+}
+
+int save(const ScreenShot& shot, const QRect& rect, const QString& path) {
+    // A screen Qt shows at twice the pixels per point is recorded at 144 dpi, so that the app
+    // opens the capture at the size the user saw.
+    const std::optional<QByteArray> bytes = Renderer::encode(
+        shot.view(rect), Renderer::ImageType::png, 72.0 * shot.devicePixelRatio(rect));
+    if (!bytes) {
+        report(QStringLiteral("l'encodage de l'image a échoué."));
+        return failed;
+    }
+    if (const std::optional<QString> problem = writeCaptureFile(path, *bytes)) {
+        report(*problem);
+        return failed;
+    }
+    return 0;
+}
+
+// A Wayland compositor places every window itself and keeps none above the others on request:
+// only a full-screen window covers its screen, so there each overlay asks to be one. Qt 6.4
+// passes the request on only for a window already shown, hence once the selection's loop runs.
+void coverScreensOnWayland() {
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return;
+    QTimer::singleShot(0, qGuiApp, [] {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow* window : windows)
+            window->setWindowStates(Qt::WindowFullScreen);
+    });
+}
+
+// What is left once Qt runs: the user's choice, then the file.
+int chooseAndSave(Frozen& frozen, const CaptureOptions& options) {
+    if (!frozen.shot) {
+        report(frozen.error);
+        return failed;
+    }
+    ScreenShot& shot = *frozen.shot;
+    applyQtRatios(shot.screens);
+    QRect rect = shot.bounds();
+    if (options.interactive) {
+        InteractiveSelection selection(
+            shot, std::move(frozen.windows),
+            options.windowMode ? SelectionMode::window : SelectionMode::area, frozen.pointer);
+        coverScreensOnWayland();
+        const std::optional<QRect> chosen = selection.exec();
+        if (!chosen)
+            return 0;
+        rect = *chosen;
+    }
+    return save(shot, rect, options.outputPath);
+}
+
+// The app waits for the tool to end before it opens the capture, and Qt's teardown would spend
+// tens of milliseconds loading the whole fontconfig setup only to free it (its font database's
+// destructor asks for the current configuration even when no font was used). Once the file is
+// written there is nothing to tidy up that the kernel and the X server do not, so the process
+// ends here. Under AddressSanitizer the teardown runs all the same: fontconfig's caches, which
+// only it frees, would otherwise count as leaks.
+int endNow(int status) {
+#if !defined(__SANITIZE_ADDRESS__)
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
+}
+
+// A Wayland client sees no other client's pixels: the picture comes from the Screenshot portal,
+// over D-Bus, once Qt runs. The overlay then shows it as on X11. Window mode needs the windows'
+// frames, which Wayland tells no client, so -W, like a session where no overlay can be shown,
+// leaves the choice to the portal's own selection.
+int captureOnWayland(char* program, const CaptureOptions& options) {
+    if (options.delaySeconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(options.delaySeconds));
+    // Without Qt's Wayland plugin, or a compositor that accepts it, Qt runs offscreen: it still
+    // reaches the portal, and only the overlay is out of reach.
+    qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
+    // The overlays are frameless. Asking for no decorations at all also keeps Qt from loading
+    // the EGL driver only to learn whether it could draw them: tens of milliseconds for nothing.
+    qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    // Qt's complaint about a compositor it cannot reach is no failure of ours: the fallback is.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QGuiApplication app(qtArgc, qtArgv);
+    qInstallMessageHandler(keepQtQuiet);
+    const bool overlay = options.interactive && !options.windowMode &&
+                         QGuiApplication::platformName() == QLatin1String("wayland") &&
+                         !QGuiApplication::screens().isEmpty();
+    PortalScreenGrabber grabber(options.interactive && !overlay
+                                    ? PortalScreenGrabber::Mode::interactive
+                                    : PortalScreenGrabber::Mode::immediate);
+    Frozen frozen;
+    frozen.shot = grabber.grab(ScreenChoice::all);
+    if (!frozen.shot && grabber.cancelled())
+        return endNow(0);
+    frozen.error = grabber.errorString();
+    CaptureOptions chosen = options;
+    chosen.interactive = overlay;
+    return endNow(chooseAndSave(frozen, chosen));
+}
+
+int capture(char* program, const CaptureOptions& options) {
+    if (chooseCaptureDesktop(QProcessEnvironment::systemEnvironment()) == CaptureDesktop::wayland)
+        return captureOnWayland(program, options);
+    XcbConnection connection;
+    if (!connection.isValid()) {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            return captureOnWayland(program, options);
+        report(connection.errorString());
+        return failed;
+    }
+    if (options.delaySeconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(options.delaySeconds));
+    qInstallMessageHandler(keepQtQuiet);
+    // The overlays must appear on the X server we grab, whatever platform the caller set.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool allowShm = qgetenv("PIXELMARQUE_CAPTURE_SHM") != QByteArrayLiteral("0");
+    // The server copies the screens while Qt starts; at 4K each takes tens of milliseconds.
+    std::future<Frozen> freezing =
+        std::async(std::launch::async, freeze, std::cref(connection), std::cref(options), allowShm);
+    // Qt sees the program name only: an output path like "-display" is ours, not Qt's.
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    Frozen frozen = freezing.get();
+    return endNow(chooseAndSave(frozen, options));
+}
+
+} // namespace
+
+namespace CaptureTool {
+
+int run(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::variant<CaptureOptions, QString> parsed = parseCaptureArguments(arguments);
+    if (const QString* problem = std::get_if<QString>(&parsed)) {
+        report(*problem);
+        return badArguments;
+    }
+    const CaptureOptions& options = std::get<CaptureOptions>(parsed);
+    // Checked before anything is grabbed, so that nobody selects an area for nothing.
+    if (const std::optional<QString> problem = checkCaptureTarget(options.outputPath)) {
+        report(*problem);
+        return failed;
+    }
+    return capture(argv[0], options);
+}
+
+} // namespace CaptureTool

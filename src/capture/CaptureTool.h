@@ -1,0 +1,14 @@
+#pragma once
+
+// The capture tool from its command line to its exit status: 0 when it wrote the capture or the
+// user cancelled (then no file is written), 1 when no screen could be grabbed or the file not
+// written, 2 for bad arguments; each failure is one French line on standard error. Once the
+// screens are grabbed the process ends from within, without Qt's slow teardown.
+//
+// PIXELMARQUE_CAPTURE_SHM=0 in the environment reads the screen by plain GetImage, as on a
+// server without MIT-SHM.
+namespace CaptureTool {
+
+int run(int argc, char** argv);
+
+} // namespace CaptureTool

@@ -1,0 +1,109 @@
+#include "InteractiveSelection.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+
+// Another client (a menu, the window manager) may hold the keyboard or the pointer for a
+// moment; Escape and clicks must reach us all the same, so the grabs are tried again for about
+// a second.
+constexpr int grabAttempts = 40;
+constexpr int grabInterval = 25; // ms
+
+} // namespace
+
+InteractiveSelection::InteractiveSelection(const ScreenShot& shot,
+                                           std::vector<QRect> windowsTopFirst, SelectionMode mode,
+                                           std::optional<QPoint> pointer)
+    : model(boundingRect(shot.screens), std::move(windowsTopFirst), mode) {
+    if (pointer)
+        model.movePointer(*pointer);
+    const OverlayWindow::Handlers handlers{
+        [this](QPoint point) { pointerMoved(point); },
+        [this](QPoint point) { pressed(point); },
+        [this](QPoint point) { released(point); },
+        [this] { finish(std::nullopt); },
+        [this] { toggleMode(); },
+        [this] { warmUpFonts(); },
+    };
+    for (const ScreenArea& screen : shot.screens) {
+        overlays.push_back(
+            std::make_unique<OverlayWindow>(screen, shot.view(screen.geometry), handlers));
+    }
+}
+
+InteractiveSelection::~InteractiveSelection() = default;
+
+std::optional<QRect> InteractiveSelection::exec() {
+    refresh();
+    for (const std::unique_ptr<OverlayWindow>& overlay : overlays)
+        overlay->show();
+    grabInput(grabAttempts);
+    if (!done)
+        loop.exec();
+    for (const std::unique_ptr<OverlayWindow>& overlay : overlays)
+        overlay->hide();
+    // The overlays must leave the screen now, not when the file is written.
+    QGuiApplication::sync();
+    return result;
+}
+
+// One overlay takes every key and pointer event, whichever screen the pointer is on; the
+// positions it hands on are desktop positions all the same.
+void InteractiveSelection::grabInput(int attemptsLeft) {
+    if (done || overlays.empty())
+        return;
+    OverlayWindow& first = *overlays.front();
+    keyboardGrabbed = keyboardGrabbed || first.setKeyboardGrabEnabled(true);
+    pointerGrabbed = pointerGrabbed || first.setMouseGrabEnabled(true);
+    if ((!keyboardGrabbed || !pointerGrabbed) && attemptsLeft > 1)
+        QTimer::singleShot(grabInterval, this,
+                           [this, attemptsLeft] { grabInput(attemptsLeft - 1); });
+}
+
+// Fonts load on first use, which takes tens of milliseconds: better while the user looks at the
+// overlay, once it is painted, than on the first drag.
+void InteractiveSelection::warmUpFonts() {
+    if (fontsWarm)
+        return;
+    fontsWarm = true;
+    QTimer::singleShot(0, this, [] { QFontMetrics(QGuiApplication::font()).height(); });
+}
+
+void InteractiveSelection::refresh() {
+    const OverlayView view{model.mode(), model.highlight(), model.pointer()};
+    for (const std::unique_ptr<OverlayWindow>& overlay : overlays)
+        overlay->setView(view);
+}
+
+void InteractiveSelection::pointerMoved(QPoint point) {
+    model.movePointer(point);
+    refresh();
+}
+
+void InteractiveSelection::pressed(QPoint point) {
+    model.press(point);
+    refresh();
+}
+
+void InteractiveSelection::released(QPoint point) {
+    if (std::optional<QRect> chosen = model.release(point))
+        finish(chosen);
+    else
+        refresh();
+}
+
+void InteractiveSelection::toggleMode() {
+    model.toggleMode();
+    refresh();
+}
+
+void InteractiveSelection::finish(std::optional<QRect> chosen) {
+    if (done)
+        return;
+    done = true;
+    result = chosen;
+    loop.quit();
+}

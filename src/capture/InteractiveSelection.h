@@ -1,0 +1,48 @@
+#pragma once
+
+#include "OverlayWindow.h"
+#include "ScreenShot.h"
+#include "SelectionModel.h"
+
+#include <QEventLoop>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Lets the user choose what to capture on the frozen screens: one overlay per screen, the
+// crosshair, the area outside the choice dimmed, the live size in pixels. Drag to select an
+// area; Space switches to window mode (and back), where a click takes the window under the
+// pointer with its frame; Escape or a right click cancels.
+class InteractiveSelection final : public QObject {
+public:
+    // The overlays show `shot`'s own pixels, not copies: it must outlive this object.
+    InteractiveSelection(const ScreenShot& shot, std::vector<QRect> windowsTopFirst,
+                         SelectionMode mode, std::optional<QPoint> pointer);
+    ~InteractiveSelection() override;
+
+    // Shows the overlays and runs until the user has chosen: the chosen rectangle on the
+    // desktop (device pixels), or nothing when the user cancelled. The overlays are gone when
+    // it returns.
+    std::optional<QRect> exec();
+
+private:
+    void pointerMoved(QPoint point);
+    void pressed(QPoint point);
+    void released(QPoint point);
+    void toggleMode();
+    void finish(std::optional<QRect> chosen);
+    void refresh();
+    void grabInput(int attemptsLeft);
+    void warmUpFonts();
+
+    SelectionModel model;
+    std::vector<std::unique_ptr<OverlayWindow>> overlays;
+    QEventLoop loop;
+    std::optional<QRect> result;
+    bool done = false;
+    bool fontsWarm = false;
+    bool keyboardGrabbed = false;
+    bool pointerGrabbed = false;
+};

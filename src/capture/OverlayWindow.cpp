@@ -1,0 +1,90 @@
+#include "OverlayWindow.h"
+
+#include "QtScreenRatio.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+QRegion scaled(const QRegion& region, double factor) {
+    QRegion result;
+    for (const QRect& rect : region) {
+        const QRectF exact(rect.x() * factor, rect.y() * factor, rect.width() * factor,
+                           rect.height() * factor);
+        result += exact.toAlignedRect();
+    }
+    return result;
+}
+
+} // namespace
+
+OverlayWindow::OverlayWindow(const ScreenArea& area_, QImage frozen, Handlers handlers_)
+    : area(area_)
+    , painter(std::move(frozen), area_.geometry.topLeft(), area_.devicePixelRatio)
+    , handlers(std::move(handlers_)) {
+    setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    setTitle(QStringLiteral("pixelmarque-screencapture"));
+    setCursor(Qt::CrossCursor);
+    // Qt keeps a screen's top-left corner in device pixels and divides only its size.
+    QRect logical(area.geometry.topLeft(), area.geometry.size() / area.devicePixelRatio);
+    if (QScreen* screen = qtScreenFor(area)) {
+        setScreen(screen);
+        logical = screen->geometry();
+    }
+    setGeometry(logical);
+}
+
+void OverlayWindow::setView(const OverlayView& next) {
+    const QRegion damage = painter.damage(view, next);
+    if (next.mode != view.mode)
+        setCursor(next.mode == SelectionMode::window ? Qt::PointingHandCursor : Qt::CrossCursor);
+    view = next;
+    if (!damage.isEmpty())
+        update(scaled(damage, 1.0 / devicePixelRatio()));
+}
+
+void OverlayWindow::paintEvent(QPaintEvent* event) {
+    QPainter target(this);
+    // The picture is painted in device pixels, one to one.
+    const double ratio = devicePixelRatio();
+    target.scale(1.0 / ratio, 1.0 / ratio);
+    painter.paint(target, view, scaled(event->region(), ratio));
+    if (!painted) {
+        painted = true;
+        handlers.onFirstPaint();
+    }
+}
+
+QPoint OverlayWindow::toDesktop(QPointF local) const {
+    const double ratio = devicePixelRatio();
+    return area.geometry.topLeft() +
+           QPoint(int(std::lround(local.x() * ratio)), int(std::lround(local.y() * ratio)));
+}
+
+void OverlayWindow::mouseMoveEvent(QMouseEvent* event) {
+    handlers.onMove(toDesktop(event->position()));
+}
+
+void OverlayWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton)
+        handlers.onCancel();
+    else if (event->button() == Qt::LeftButton)
+        handlers.onPress(toDesktop(event->position()));
+}
+
+void OverlayWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        handlers.onRelease(toDesktop(event->position()));
+}
+
+void OverlayWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        handlers.onCancel();
+    else if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        handlers.onToggleMode();
+}

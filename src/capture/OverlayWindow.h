@@ -1,0 +1,44 @@
+#pragma once
+
+#include "OverlayPainter.h"
+#include "ScreenShot.h"
+
+#include <QRasterWindow>
+
+#include <functional>
+
+// A borderless window over one whole screen, above everything and unseen by the window
+// manager, showing that screen's frozen picture with the selection drawn over it. It turns
+// pointer and key input into desktop device pixels and hands them on.
+class OverlayWindow final : public QRasterWindow {
+public:
+    struct Handlers {
+        std::function<void(QPoint)> onMove;
+        std::function<void(QPoint)> onPress;
+        std::function<void(QPoint)> onRelease;
+        std::function<void()> onCancel;
+        std::function<void()> onToggleMode;
+        std::function<void()> onFirstPaint;
+    };
+
+    OverlayWindow(const ScreenArea& area, QImage frozen, Handlers handlers);
+
+    // Repaints what differs from the view shown so far.
+    void setView(const OverlayView& view);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPoint toDesktop(QPointF local) const;
+
+    ScreenArea area;
+    OverlayPainter painter;
+    OverlayView view;
+    Handlers handlers;
+    bool painted = false;
+};

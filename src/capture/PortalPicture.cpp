@@ -1,0 +1,110 @@
+#include "PortalPicture.h"
+
+#include "ImageLoader.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Far above what any layout of screens encodes to, low enough that a planted file cannot make
+// the tool read for long.
+constexpr qint64 maxFileBytes = qint64(512) << 20;
+
+QString unreadable(const QString& path, const QString& why) {
+    return QStringLiteral("l'image du portail (%1) est illisible : %2.").arg(path, why);
+}
+
+// Opens without following a link and without waiting on a pipe planted under the name.
+std::variant<QByteArray, QString> readStrangerFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    QByteArray bytes;
+    QString problem;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        problem = QStringLiteral("ce n'est pas un fichier ordinaire");
+    else if (info.st_size > maxFileBytes)
+        problem = QStringLiteral("fichier trop grand");
+    else {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            bytes = file.read(maxFileBytes + 1);
+        if (bytes.isEmpty() || bytes.size() > maxFileBytes)
+            problem = QStringLiteral("lecture impossible");
+    }
+    ::close(fd);
+    if (!problem.isEmpty())
+        return unreadable(path, problem);
+    return bytes;
+}
+
+QRect scaledRect(const QRect& rect, QPoint origin, double scale) {
+    const auto at = [scale](int value) { return int(std::lround(value * scale)); };
+    const int left = at(rect.left() - origin.x());
+    const int top = at(rect.top() - origin.y());
+    return QRect(QPoint(left, top), QPoint(at(rect.left() - origin.x() + rect.width()) - 1,
+                                           at(rect.top() - origin.y() + rect.height()) - 1));
+}
+
+} // namespace
+
+std::variant<QImage, QString> readPortalPicture(const QString& uri) {
+    const QUrl url(uri);
+    if (!url.isValid() || !url.isLocalFile())
+        return QStringLiteral("le portail de capture d'écran a répondu sans fichier local (%1).")
+            .arg(uri.left(200));
+    const QString path = url.toLocalFile();
+    std::variant<QByteArray, QString> bytes = readStrangerFile(path);
+    if (const QString* problem = std::get_if<QString>(&bytes))
+        return *problem;
+    const std::optional<LoadedImage> loaded = decodeImage(std::get<QByteArray>(bytes), 1.0);
+    if (!loaded || !loaded->image || loaded->image->isNull())
+        return unreadable(path, QStringLiteral("ce n'est pas une image lisible"));
+    return loaded->image->convertToFormat(QImage::Format_RGB32);
+}
+
+ScreenShot layoutShot(QImage picture, const std::vector<ScreenArea>& screens,
+                      double fallbackRatio) {
+    ScreenShot shot;
+    shot.image = std::move(picture);
+    const QRect whole(QPoint(0, 0), shot.image.size());
+    const QRect layout = boundingRect(screens);
+    const double scale = layout.isEmpty() ? 0.0 : double(whole.width()) / layout.width();
+    // One pixel of slack for rounding at fractional scales.
+    const bool fits =
+        scale > 0 && std::abs(layout.height() * scale - whole.height()) <= 1.0 + scale;
+    if (fits) {
+        for (const ScreenArea& screen : screens) {
+            ScreenArea placed = screen;
+            placed.geometry = scaledRect(screen.geometry, layout.topLeft(), scale) & whole;
+            if (!placed.geometry.isEmpty())
+                shot.screens.push_back(placed);
+        }
+    }
+    if (shot.screens.empty())
+        shot.screens.push_back({QString(), whole, fallbackRatio, true});
+    blackenUncovered(shot.image, shot.origin, shot.screens);
+    return shot;
+}
+
+std::vector<ScreenArea> qtLogicalScreens() {
+    std::vector<ScreenArea> screens;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.push_back(
+            {screen->name(), screen->geometry(), screen->devicePixelRatio(), screen == primary});
+    }
+    return screens;
+}

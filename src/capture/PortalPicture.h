@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ScreenShot.h"
+
+#include <QImage>
+#include <QString>
+
+#include <variant>
+#include <vector>
+
+// Reads the picture a screenshot portal answered with, from its file URI. The file may sit in a
+// folder every user can write to (xdg-desktop-portal-wlr always answers /tmp/out.png), so it is
+// read as a stranger's: only a regular file, never through a symbolic link, of a bounded size,
+// decoded with the bounds of the app's own loader. The file is left where it is. Returns the
+// opaque picture (Format_RGB32), or a one-line French message.
+std::variant<QImage, QString> readPortalPicture(const QString& uri);
+
+// Places a picture of the whole output layout on the screens: `screens` in the toolkit's logical
+// coordinates, each with its own ratio. The picture is taken to cover their bounding rectangle
+// at one scale (the compositor draws the layout at its largest ratio); each screen gets the
+// part of the picture it shows. When the picture fits no such scale, or no screen is known, it
+// is one screen of its own at `fallbackRatio`.
+ScreenShot layoutShot(QImage picture, const std::vector<ScreenArea>& screens, double fallbackRatio);
+
+// The toolkit's screens, in logical coordinates, for layoutShot. Needs a QGuiApplication.
+std::vector<ScreenArea> qtLogicalScreens();

@@ -1,0 +1,55 @@
+#include "PortalScreenGrabber.h"
+
+#include "PortalPicture.h"
+#include "PortalRequest.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Without a dialog the portal answers within a fraction of a second, but a desktop may ask the
+// user once whether the tool may see the screen; past this the tool gives up rather than keep
+// the app waiting for a capture that never comes.
+constexpr int immediateTimeoutMs = 120'000;
+
+double primaryRatio() {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->devicePixelRatio() : 1.0;
+}
+
+} // namespace
+
+std::optional<ScreenShot> PortalScreenGrabber::grab(ScreenChoice) {
+    error.clear();
+    wasCancelled = false;
+    const bool interactive = mode == Mode::interactive;
+    const QVariantMap options{
+        {QStringLiteral("interactive"), interactive},
+        {QStringLiteral("modal"), true},
+    };
+    PortalRequest request(QDBusConnection::sessionBus());
+    const PortalRequest::Answer answer =
+        request.call(QStringLiteral("org.freedesktop.portal.Screenshot"),
+                     QStringLiteral("Screenshot"), options, interactive ? -1 : immediateTimeoutMs);
+    if (answer.outcome == PortalRequest::Outcome::cancelled) {
+        wasCancelled = true;
+        return std::nullopt;
+    }
+    if (answer.outcome == PortalRequest::Outcome::failed) {
+        error = answer.error;
+        return std::nullopt;
+    }
+    std::variant<QImage, QString> picture =
+        readPortalPicture(answer.results.value(QStringLiteral("uri")).toString());
+    if (const QString* problem = std::get_if<QString>(&picture)) {
+        error = *problem;
+        return std::nullopt;
+    }
+    QImage& image = std::get<QImage>(picture);
+    // What the user picked in the portal's own selection is the capture itself, not a layout.
+    if (interactive)
+        return layoutShot(std::move(image), {}, primaryRatio());
+    return layoutShot(std::move(image), qtLogicalScreens(), primaryRatio());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ScreenShot.h"
+
+#include <QString>
+
+#include <optional>
+
+enum class ScreenChoice { all, primary };
+
+// Takes a picture of the screens as they are now. One back-end per kind of desktop (the X
+// server here); each reports what went wrong in a one-line French message.
+class ScreenGrabber {
+public:
+    virtual ~ScreenGrabber() = default;
+
+    // All screens stitched by their geometry, or the primary one alone; nothing on failure.
+    virtual std::optional<ScreenShot> grab(ScreenChoice choice) = 0;
+
+    virtual QString errorString() const = 0;
+};

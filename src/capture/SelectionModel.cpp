@@ -1,0 +1,63 @@
+#include "SelectionModel.h"
+
+#include <algorithm>
+
+namespace {
+
+// The rectangle between two pixel corners; the order of the corners does not matter.
+QRect spanned(QPoint a, QPoint b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QSize(std::abs(a.x() - b.x()), std::abs(a.y() - b.y())));
+}
+
+} // namespace
+
+SelectionModel::SelectionModel(const QRect& desktop_, std::vector<QRect> windowsTopFirst,
+                               SelectionMode mode)
+    : desktop(desktop_)
+    , windows(std::move(windowsTopFirst))
+    , currentMode(mode) {}
+
+std::optional<QRect> SelectionModel::windowAt(QPoint point) const {
+    for (const QRect& window : windows) {
+        if (window.contains(point)) {
+            const QRect shown = window & desktop;
+            return shown.isEmpty() ? std::nullopt : std::optional(shown);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> SelectionModel::highlight() const {
+    if (currentMode == SelectionMode::window)
+        return lastPointer ? windowAt(*lastPointer) : std::nullopt;
+    if (!anchor || !lastPointer)
+        return std::nullopt;
+    const QRect rect = spanned(*anchor, *lastPointer) & desktop;
+    return rect.isEmpty() ? std::nullopt : std::optional(rect);
+}
+
+void SelectionModel::movePointer(QPoint point) {
+    lastPointer = point;
+}
+
+void SelectionModel::press(QPoint point) {
+    lastPointer = point;
+    anchor = point;
+}
+
+std::optional<QRect> SelectionModel::release(QPoint point) {
+    lastPointer = point;
+    // A button pressed before the overlay came up chooses nothing when it is let go over it.
+    if (!anchor)
+        return std::nullopt;
+    const std::optional<QRect> chosen = highlight();
+    anchor.reset();
+    return chosen;
+}
+
+void SelectionModel::toggleMode() {
+    if (isDragging())
+        return;
+    currentMode = currentMode == SelectionMode::area ? SelectionMode::window : SelectionMode::area;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+// xcb hands out replies the caller must free().
+struct XcbFree {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <typename Reply> using XcbReply = std::unique_ptr<Reply, XcbFree>;
+
+// A connection of our own to the X server named by $DISPLAY, with its default screen.
+class XcbConnection {
+public:
+    XcbConnection();
+    ~XcbConnection();
+    XcbConnection(const XcbConnection&) = delete;
+    XcbConnection& operator=(const XcbConnection&) = delete;
+
+    // False when no X server could be reached; errorString() then says why, in French.
+    bool isValid() const { return screen != nullptr; }
+    QString errorString() const { return error; }
+
+    xcb_connection_t* get() const { return connection; }
+    xcb_screen_t* defaultScreen() const { return screen; }
+    xcb_window_t root() const { return screen->root; }
+
+    // The atoms of `names`, in order, in one round trip; XCB_ATOM_NONE for any that failed.
+    std::vector<xcb_atom_t> atoms(const QByteArrayList& names) const;
+
+private:
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    QString error;
+};

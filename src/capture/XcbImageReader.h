@@ -1,0 +1,16 @@
+#pragma once
+
+#include "XcbConnection.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// Reads `rect` of the root window (device pixels) as an opaque Format_RGB32 image: through a
+// MIT-SHM segment the server fills, where it offers one and `allowShm` is set, otherwise by a
+// plain GetImage. At 4K the first takes about a third of the second's time. Nothing on failure,
+// with a French message in `error`.
+std::optional<QImage> readRootImage(const XcbConnection& connection, const QRect& rect,
+                                    bool allowShm, QString& error);

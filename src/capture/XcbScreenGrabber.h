@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ScreenGrabber.h"
+#include "XcbConnection.h"
+
+// Grabs the X server's screens: the monitors RandR reports (the whole root window when it
+// reports none), read from the root window in one request covering the chosen monitors. The
+// server knows no device pixel ratio: every screen comes with 1, for the caller to replace with
+// the toolkit's (applyQtRatios). It uses nothing of Qt's platform, so it may run on a thread of
+// its own while Qt starts.
+class XcbScreenGrabber final : public ScreenGrabber {
+public:
+    explicit XcbScreenGrabber(const XcbConnection& connection, bool allowShm = true);
+
+    std::optional<ScreenShot> grab(ScreenChoice choice) override;
+    QString errorString() const override { return error; }
+
+private:
+    const XcbConnection& connection;
+    bool allowShm;
+    QString error;
+};

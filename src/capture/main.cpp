@@ -1,0 +1,5 @@
+#include "CaptureTool.h"
+
+int main(int argc, char** argv) {
+    return CaptureTool::run(argc, argv);
+}

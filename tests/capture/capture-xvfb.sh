@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# The capture tool on a real X server (Xvfb, openbox), driven by xdotool and checked against
+# ImageMagick's own grab of the screen, pixel for pixel.
+# Usage: capture-xvfb.sh <pixelmarque-screencapture> <CaptureTestHelper>
+set -euo pipefail
+tool=$1
+helper=$2
+source "$(dirname "$0")/../xsession.sh"
+fail() { xsession_fail "$@"; }
+
+xsession_start --screen 1600x1000
+work=$XSESSION_DIR/capture
+mkdir -m 0700 "$work"
+# A wallpaper in which every pixel has a colour of its own, so any shift shows.
+"$helper" wallpaper 1600 1000 "$work/wallpaper.png"
+display -window root "$work/wallpaper.png" || true
+import -window root "$work/root.png"
+[ "$(compare -metric AE "$work/root.png" "$work/wallpaper.png" null: 2>&1)" = 0 ] ||
+    fail "the wallpaper is not on the screen"
+
+same_pixels() { # expected actual what
+    local differ
+    differ=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+    [ "$differ" = 0 ] || fail "$3: $differ pixels differ from $(basename "$1")"
+}
+size_of() { identify -format '%wx%h' "$1"; }
+dpi_of() { printf '%.0f' "$(identify -units PixelsPerInch -format '%x' "$1")"; }
+crop_root() { convert "$work/root.png" -crop "$1" +repage "$2"; }
+overlays() { xdotool search --onlyvisible --name '^pixelmarque-screencapture$' 2>/dev/null | wc -l; }
+overlays_at_least() { [ "$(overlays)" -ge "$1" ]; }
+mean_of() { convert "$1" -crop "$2" -format '%[fx:mean]' info:; }
+
+# While a drag is held: the screen as the overlay shows it must be the frozen screen itself
+# inside the selection (`rect`) and darker far outside it.
+check_overlay() {
+    local rect=$1 what=$2
+    sleep 0.3 # for the repaint after the last move
+    import -window root "$work/overlay.png"
+    convert "$work/overlay.png" -crop "$rect" +repage "$work/overlay-inside.png"
+    crop_root "$rect" "$work/root-inside.png"
+    same_pixels "$work/root-inside.png" "$work/overlay-inside.png" "$what: inside the selection"
+    local shown frozen
+    shown=$(mean_of "$work/overlay.png" 100x100+1400+800)
+    frozen=$(mean_of "$work/root.png" 100x100+1400+800)
+    awk -v s="$shown" -v f="$frozen" 'BEGIN { exit !(s < 0.75 * f) }' ||
+        fail "$what: not dimmed outside ($shown against $frozen)"
+}
+
+# Runs the tool in the background; `finish` waits for it and sets $status.
+start() {
+    timeout 30 "$tool" "$@" 2>"$work/stderr" &
+    tool_pid=$!
+}
+finish() {
+    status=0
+    wait "$tool_pid" || status=$?
+}
+# Waits for `count` overlays, then a moment for the keyboard grab that follows their mapping.
+wait_overlays() {
+    local count=${1:-1}
+    xsession_wait_until 15 overlays_at_least "$count" || fail "no overlay: $(cat "$work/stderr")"
+    sleep 0.3
+}
+
+full_screen() {
+    "$tool" -x -m "$work/full.png"
+    [ "$(size_of "$work/full.png")" = 1600x1000 ] || fail "full screen is $(size_of "$work/full.png")"
+    same_pixels "$work/root.png" "$work/full.png" "full screen"
+    [ "$(dpi_of "$work/full.png")" = 72 ] || fail "full screen at $(dpi_of "$work/full.png") dpi"
+    pngcheck -v "$work/full.png" | grep -q 'pHYs.*2835x2835 pixels/meter' || fail "no 72 dpi pHYs"
+    # The same through plain GetImage, as without MIT-SHM.
+    PIXELMARQUE_CAPTURE_SHM=0 "$tool" -x "$work/getimage.png"
+    same_pixels "$work/root.png" "$work/getimage.png" "full screen without MIT-SHM"
+    echo "ok full screen: 1600x1000 equal to import's, pHYs 72 dpi, MIT-SHM and GetImage alike"
+}
+
+delayed() {
+    local before=$SECONDS
+    "$tool" -x -m -T 1 "$work/delayed.png"
+    same_pixels "$work/root.png" "$work/delayed.png" "delayed capture"
+    [ $((SECONDS - before)) -ge 1 ] || fail "-T 1 did not wait"
+    echo "ok -T 1 waits, then captures"
+}
+
+area() {
+    start -i -x "$work/area.png"
+    wait_overlays
+    xdotool mousemove 100 150 mousedown 1 mousemove 250 250 mousemove 401 351
+    check_overlay 301x201+100+150 "overlay"
+    xdotool mouseup 1
+    finish
+    [ "$status" = 0 ] || fail "area capture exited with $status: $(cat "$work/stderr")"
+    crop_root 301x201+100+150 "$work/area-expected.png"
+    same_pixels "$work/area-expected.png" "$work/area.png" "dragged area"
+    [ "$(overlays)" = 0 ] || fail "the overlay stayed"
+    echo "ok area: the overlay shows the frozen screen, dimmed outside the selection; the dragged 301x201 rectangle at (100,150), pixel for pixel"
+}
+
+cancelled() {
+    local how
+    for how in escape right-click; do
+        start -i -x "$work/cancelled.png"
+        wait_overlays
+        if [ "$how" = escape ]; then
+            xdotool mousemove 300 300 mousedown 1 mousemove 500 500 key Escape mouseup 1
+        else
+            xdotool mousemove 300 300 mousedown 1 mousemove 500 500 click 3 mouseup 1
+        fi
+        finish
+        [ "$status" = 0 ] || fail "$how: exit status $status"
+        [ ! -e "$work/cancelled.png" ] || fail "$how left a file"
+        [ ! -s "$work/stderr" ] || fail "$how printed: $(cat "$work/stderr")"
+    done
+    [ -z "$(ls -A "$work" | grep pixelmarque || true)" ] || fail "a temporary file was left"
+    echo "ok Escape and right click: no file, exit status 0, nothing printed"
+}
+
+# Prints the test window's framed rectangle as WxH+X+Y, from its frame extents.
+framed_rect() {
+    local id=$1 info left right top bottom
+    info=$(xwininfo -id "$id")
+    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    local x y w h
+    x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    w=$(sed -n 's/.*Width: *//p' <<<"$info")
+    h=$(sed -n 's/.*Height: *//p' <<<"$info")
+    echo "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top)) $left $top"
+}
+
+window_mode() {
+    "$helper" window 320 200 '#3366cc' >"$work/window.log" 2>&1 &
+    xsession_track $!
+    xsession_wait_until 10 xdotool search --onlyvisible --name '^capture-test-window$' ||
+        fail "the test window did not show"
+    local id
+    id=$(xdotool search --onlyvisible --name '^capture-test-window$' | head -1)
+    xdotool windowmove --sync "$id" 600 300
+    xsession_wait_until 5 xprop -id "$id" _NET_FRAME_EXTENTS || fail "openbox gave no frame"
+    sleep 0.3
+    local rect left top
+    read -r rect left top < <(framed_rect "$id")
+    [ "$left" -gt 0 ] && [ "$top" -gt 0 ] || fail "the window has no frame: $rect"
+    import -window root "$work/root-window.png"
+    convert "$work/root-window.png" -crop "$rect" +repage "$work/window-expected.png"
+    local how
+    for how in -W space; do
+        rm -f "$work/window.png"
+        if [ "$how" = -W ]; then start -i -W -x "$work/window.png"; else start -i -x "$work/window.png"; fi
+        wait_overlays
+        [ "$how" = -W ] || xdotool key space
+        xdotool mousemove 700 380 sleep 0.1 click 1
+        finish
+        [ "$status" = 0 ] || fail "window capture ($how) exited with $status: $(cat "$work/stderr")"
+        same_pixels "$work/window-expected.png" "$work/window.png" "window ($how)"
+    done
+    local inside
+    inside=$(convert "$work/window.png" -format "%[hex:p{$((left + 10)),$((top + 10))}]" info:)
+    [ "$inside" = 3366CC ] || [ "$inside" = 3366CCFF ] || fail "the window's inside is $inside"
+    xdotool windowkill "$id" 2>/dev/null || true
+    echo "ok window mode (-W, and Space from area mode): the framed window $rect"
+}
+
+high_density() {
+    echo 'Xft.dpi: 192' | xrdb -nocpp -merge
+    "$tool" -x -m "$work/hidpi.png"
+    same_pixels "$work/root.png" "$work/hidpi.png" "capture at ratio 2"
+    [ "$(dpi_of "$work/hidpi.png")" = 144 ] || fail "ratio 2 gave $(dpi_of "$work/hidpi.png") dpi"
+    start -i -x "$work/hidpi-area.png"
+    wait_overlays
+    xdotool mousemove 201 101 mousedown 1 mousemove 300 200 mousemove 351 251
+    check_overlay 150x150+201+101 "overlay at ratio 2"
+    xdotool mouseup 1
+    finish
+    crop_root 150x150+201+101 "$work/hidpi-expected.png"
+    same_pixels "$work/hidpi-expected.png" "$work/hidpi-area.png" "area at ratio 2"
+    xprop -root -remove RESOURCE_MANAGER
+    echo "ok device pixel ratio 2 (Xft.dpi 192): pHYs 144 dpi, the overlay one to one, areas in device pixels"
+}
+
+bad_input() {
+    local victim=$work/victim.txt
+    echo precious >"$victim"
+    ln -s "$victim" "$work/link.png"
+    local case args
+    while IFS='|' read -r case args; do
+        status=0
+        # shellcheck disable=SC2086
+        "$tool" $args 2>"$work/stderr" || status=$?
+        [ "$status" != 0 ] || fail "$case: accepted"
+        [ "$(wc -l <"$work/stderr")" = 1 ] || fail "$case: not one line: $(cat "$work/stderr")"
+        grep -q '^pixelmarque-screencapture : ' "$work/stderr" || fail "$case: $(cat "$work/stderr")"
+    done <<EOF2
+unknown flag|-q $work/bad.png
+no path|-x -m
+negative delay|-T -3 $work/bad.png
+non-numeric delay|-T soon $work/bad.png
+missing folder|-x $work/none/bad.png
+symbolic link|-x -m $work/link.png
+EOF2
+    grep -q 'lien symbolique' "$work/stderr" || fail "the link is not named: $(cat "$work/stderr")"
+    [ "$(cat "$victim")" = precious ] && [ -L "$work/link.png" ] || fail "the link was written through"
+    [ ! -e "$work/bad.png" ] || fail "a file was written"
+    status=0
+    env -u DISPLAY "$tool" -x "$work/bad.png" 2>"$work/stderr" || status=$?
+    [ "$status" = 1 ] && grep -q DISPLAY "$work/stderr" || fail "no display: $status $(cat "$work/stderr")"
+    status=0
+    DISPLAY=:98765 "$tool" -x "$work/bad.png" 2>"$work/stderr" || status=$?
+    [ "$status" = 1 ] && grep -q ':98765' "$work/stderr" || fail "no server: $status $(cat "$work/stderr")"
+    [ ! -e "$work/bad.png" ] || fail "a file was written"
+    echo "ok bad input: one French line each, no file, the link's target untouched"
+}
+
+# Two monitors of different sizes, the primary one to the right and taller, the left one lower:
+# a gap above the left monitor belongs to no screen.
+two_monitors() {
+    xrandr --setmonitor LEFT 1000/265x700/185+0+300 screen >/dev/null
+    xrandr --setmonitor '*RIGHT' 600/159x1000/265+1000+0 none >/dev/null
+    "$tool" -x "$work/both.png"
+    [ "$(size_of "$work/both.png")" = 1600x1000 ] || fail "both screens: $(size_of "$work/both.png")"
+    convert "$work/root.png" -fill black -draw 'rectangle 0,0 999,299' "$work/both-expected.png"
+    same_pixels "$work/both-expected.png" "$work/both.png" "both screens, gap black"
+    "$tool" -x -m "$work/primary.png"
+    crop_root 600x1000+1000+0 "$work/primary-expected.png"
+    same_pixels "$work/primary-expected.png" "$work/primary.png" "primary screen"
+    start -i -x "$work/across.png"
+    wait_overlays 2
+    [ "$(overlays)" = 2 ] || fail "$(overlays) overlays for two screens"
+    # From the primary screen, whose overlay does not hold the grab, back onto the other one.
+    xdotool mousemove 1100 600 mousedown 1 mousemove 1000 500 mousemove 900 400 mouseup 1
+    finish
+    crop_root 200x200+900+400 "$work/across-expected.png"
+    same_pixels "$work/across-expected.png" "$work/across.png" "area across two screens"
+    echo "ok two monitors (RandR): stitched with the gap black, -m the primary, a drag across both"
+}
+
+full_screen
+delayed
+area
+cancelled
+window_mode
+high_density
+bad_input
+two_monitors
