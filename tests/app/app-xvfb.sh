@@ -200,18 +200,18 @@ check_later_launches() {
     launch
     [ "$status" = 0 ] || fail "a plain start while running exited with $status: $stderr"
 
-    launch open "$XSESSION_DIR/note.txt"
-    [ "$status" = 1 ] || fail "'open note.txt' exited with $status, not 1"
-    [ -n "$stderr" ] || fail "'open note.txt' printed nothing on standard error"
-
-    before=$(app_windows)
-    launch open "$XSESSION_DIR/empty.txt"
-    [ "$status" = 1 ] || fail "'open empty.txt' exited with $status, not 1"
-    [ -n "$stderr" ] || fail "'open empty.txt' printed nothing on standard error"
-    local alert
-    alert=$(new_window 10 "$before") || fail "no alert for the empty file in the running app"
-    xdotool windowactivate --sync "$alert" key Return
-    xsession_wait_until 5 window_gone "$alert" || fail "the alert did not close with Return"
+    # Each file that is no image: an error on standard error, and an alert in the running app
+    # for whoever launched it from a desktop. The alert is modal: dismiss it before the next.
+    local bad alert
+    for bad in note.txt empty.txt; do
+        before=$(app_windows)
+        launch open "$XSESSION_DIR/$bad"
+        [ "$status" = 1 ] || fail "'open $bad' exited with $status, not 1"
+        [ -n "$stderr" ] || fail "'open $bad' printed nothing on standard error"
+        alert=$(new_window 10 "$before") || fail "no alert for $bad in the running app"
+        xdotool windowactivate --sync "$alert" key Return
+        xsession_wait_until 5 window_gone "$alert" || fail "the alert did not close with Return"
+    done
 
     launch frobnicate
     [ "$status" = 2 ] || fail "'frobnicate' exited with $status, not 2"

@@ -8,6 +8,7 @@
 #include "ImageExport.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,6 +78,15 @@ private slots:
     void copyPutsPngThenTiff() {
         int closes = 0;
         auto editor = annotatedEditor(&closes);
+        // When the window closes, measured from the copy: the checks below start outside
+        // readers, which may take longer than the delay on a busy machine.
+        QElapsedTimer sinceCopy;
+        qint64 closedAfter = -1;
+        editor->onClose = [&](EditorWindowController*) {
+            ++closes;
+            closedAfter = sinceCopy.elapsed();
+        };
+        sinceCopy.start();
         editor->copyImage();
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data);
@@ -97,9 +107,8 @@ private slots:
 
         auto* button = editor->window()->findChild<QPushButton*>(QStringLiteral("copyButton"));
         QCOMPARE(button->text(), QStringLiteral("Copié \u2713"));
-        QTest::qWait(400);
-        QCOMPARE(closes, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 3000);
+        QVERIFY2(closedAfter >= 540, qPrintable(QString::number(closedAfter)));
     }
 
     void copyCommitsTypedLabelAndPlaysSound() {
