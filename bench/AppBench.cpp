@@ -5,12 +5,17 @@
 //   to the editor window being mapped.
 // - BM_TwentyEditors: twenty editors on 4K screenshots at once, and the memory given back once
 //   they are closed.
+// - BM_RequestToOverlay: from `pixelmarque capture area`, handed to the running instance, to the
+//   capture tool's selection overlay being mapped; the app waits 0.15 s of it on purpose.
 #include "BenchFixtures.h"
 #include "ChildProcess.h"
 #include "WindowWatch.h"
 
 #include <cstdio>
 #include <optional>
+
+#include <poll.h>
+#include <xcb/xcb.h>
 
 using namespace bench;
 
@@ -183,6 +188,88 @@ void BM_TwentyEditors(benchmark::State& state, const char* file) {
     state.counters["after_close_mib"] = Counter(after, Counter::kAvgIterations);
 }
 
+// Sees the capture tool's overlay come and go: it bypasses the window manager, so it is the one
+// override-redirect top-level mapped while no menu is open.
+class OverlayWatch {
+public:
+    OverlayWatch()
+        : connection(xcb_connect(nullptr, nullptr)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    ~OverlayWatch() { xcb_disconnect(connection); }
+    OverlayWatch(const OverlayWatch&) = delete;
+    OverlayWatch& operator=(const OverlayWatch&) = delete;
+
+    bool ok() const { return !xcb_connection_has_error(connection); }
+    bool waitMapped(std::chrono::milliseconds timeout) { return wait(true, timeout); }
+    bool waitUnmapped(std::chrono::milliseconds timeout) { return wait(false, timeout); }
+
+private:
+    bool wait(bool mapped, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                const int type = event->response_type & 0x7f;
+                if (type == XCB_MAP_NOTIFY &&
+                    reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect)
+                    overlay = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+                else if (type == XCB_UNMAP_NOTIFY &&
+                         reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == overlay)
+                    overlay = XCB_NONE;
+                std::free(event);
+            }
+            if ((overlay != XCB_NONE) == mapped)
+                return true;
+            pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
+            ::poll(&watched, 1, 5);
+        }
+        return false;
+    }
+
+    xcb_connection_t* connection;
+    xcb_window_t overlay = XCB_NONE;
+};
+
+// Escape until the overlay is gone: its keyboard grab may come a moment after it is mapped.
+bool cancelOverlay(OverlayWatch& overlay) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        exitCode(spawn({"/usr/bin/xdotool", "key", "Escape"}, environmentWith({})), 5s);
+        if (overlay.waitUnmapped(100ms))
+            return true;
+    }
+    return false;
+}
+
+void BM_RequestToOverlay(benchmark::State& state) {
+    OverlayWatch overlay;
+    Started app;
+    if (!overlay.ok() || !app.start(PM_APP_PATH)) {
+        fail(state, "no X server, or pixelmarque did not start");
+        return;
+    }
+    for (auto _ : state) {
+        const pid_t launcher = app.launch(PM_APP_PATH, {"capture", "area"});
+        const bool shown = overlay.waitMapped(10s);
+        state.PauseTiming();
+        const int exit = exitCode(launcher, 5s);
+        if (!shown || exit != 0) {
+            fail(state, "no overlay within 10 s of pixelmarque capture area, exit " +
+                            std::to_string(exit));
+            break;
+        }
+        if (!cancelOverlay(overlay)) {
+            fail(state, "Escape did not cancel the capture");
+            break;
+        }
+        // The app takes the next request once the tool has ended.
+        std::this_thread::sleep_for(300ms);
+        state.ResumeTiming();
+    }
+}
+
 const char* const fixture4k = benchFixtures[0].file;
 
 } // namespace
@@ -199,6 +286,7 @@ BENCHMARK_CAPTURE(BM_OpenToShown, desktop4k, fixture4k)
 BENCHMARK_CAPTURE(BM_TwentyEditors, desktop4k, fixture4k)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_RequestToOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) {

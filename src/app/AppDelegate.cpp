@@ -37,8 +37,12 @@ QString permissionExplanation() {
 
 } // namespace
 
-AppDelegate::AppDelegate(AppServices appServices)
-    : services(std::move(appServices)) {
+AppDelegate::AppDelegate(AppServices appServices, QString captureTool)
+    : services(std::move(appServices))
+    , capture(services.capturePermission,
+              {[this] { showPermissionAlert(); },
+               [this](const QString& path, double floor) { openEditor(path, floor); }},
+              std::move(captureTool)) {
     modalWatch.setInterval(modalWatchInterval);
     connect(&modalWatch, &QTimer::timeout, this, &AppDelegate::runPendingRequests);
 }
@@ -118,25 +122,29 @@ void AppDelegate::perform(const AppRequest& request) {
     }
 }
 
-// FIXME: screen capture comes with its own tool; until then every capture says so.
 void AppDelegate::captureArea() {
-    showCaptureUnavailable();
+    runCapture(CaptureKind::area);
 }
 
 void AppDelegate::captureWindow() {
-    showCaptureUnavailable();
+    runCapture(CaptureKind::window);
 }
 
 void AppDelegate::captureFullScreen() {
-    showCaptureUnavailable();
+    runCapture(CaptureKind::fullScreen);
 }
 
 void AppDelegate::captureDelayed() {
-    showCaptureUnavailable();
+    runCapture(CaptureKind::delayed);
 }
 
-void AppDelegate::showCaptureUnavailable() {
-    runAlert(QStringLiteral("La capture d'écran n'est pas encore disponible."));
+void AppDelegate::runCapture(CaptureKind kind) {
+    const CaptureCommand command = captureCommand(kind);
+    runCapture(command.arguments, command.delaySeconds);
+}
+
+void AppDelegate::runCapture(const QStringList& arguments, double delaySeconds) {
+    capture.runCapture(arguments, delaySeconds);
 }
 
 // The check mark is left alone: it is read from the system each time the menu opens.

@@ -2,6 +2,7 @@
 
 #include "AppRequest.h"
 #include "AppServices.h"
+#include "CaptureRunner.h"
 
 #include <QObject>
 #include <QTimer>
@@ -24,7 +25,9 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(AppServices services = AppServices::system());
+    // The screen capture tool is pixelmarque-screencapture beside this executable unless named.
+    explicit AppDelegate(AppServices services = AppServices::system(),
+                         QString captureTool = CaptureRunner::defaultToolPath());
     ~AppDelegate() override;
 
     // Shows the tray icon or the fallback window, makes Ctrl+Q quit from every window and checks
@@ -44,6 +47,10 @@ public:
     void captureWindow();
     void captureFullScreen();
     void captureDelayed();
+    // Runs the capture tool with these arguments before the output path, after this delay;
+    // dropped while another capture is pending or running.
+    void runCapture(const QStringList& arguments, double delaySeconds);
+    bool isCapturing() const { return capture.isCapturing(); }
     void toggleLogin();
     void relaunch();
     void quit();
@@ -63,7 +70,7 @@ private:
 
     void perform(const AppRequest& request);
     void runPendingRequests();
-    void showCaptureUnavailable();
+    void runCapture(CaptureKind kind);
     void openScreenRecordingSettings();
 
     void removeEditor(EditorWindowController* closing);
@@ -76,6 +83,7 @@ private:
     std::unique_ptr<FallbackWindow> fallback;
     std::unique_ptr<QuitKey> quitKey;
     std::vector<std::unique_ptr<EditorWindowController>> list;
+    CaptureRunner capture;
 
     std::deque<AppRequest> pendingRequests;
     QTimer modalWatch;

@@ -51,7 +51,7 @@ std::optional<CaptureKind> captureKindNamed(const QString& word) {
     return std::nullopt;
 }
 
-CommandLineResult parseCapture(const QStringList& words, bool captureAvailable) {
+CommandLineResult parseCapture(const QStringList& words) {
     if (words.size() < 2)
         return usageError(
             QStringLiteral("capture attend un type : area, window, screen ou delayed"));
@@ -61,11 +61,6 @@ CommandLineResult parseCapture(const QStringList& words, bool captureAvailable) 
     if (!kind)
         return usageError(QStringLiteral("type de capture inconnu ") + quoted(words[1]) +
                           QStringLiteral(" (area, window, screen ou delayed)"));
-    if (!captureAvailable)
-        return CommandLineExit{
-            1,
-            {},
-            QStringLiteral("pixelmarque : la capture d'écran n'est pas encore disponible.\n")};
     return AppRequest{AppRequest::Action::capture, *kind, {}};
 }
 
@@ -87,8 +82,7 @@ bool isOption(const QString& argument) {
 
 } // namespace
 
-CommandLineResult parseCommandLine(const QStringList& arguments, const QString& currentDirectory,
-                                   bool captureAvailable) {
+CommandLineResult parseCommandLine(const QStringList& arguments, const QString& currentDirectory) {
     QStringList words;
     bool optionsEnded = false;
     for (const QString& argument : arguments) {
@@ -108,7 +102,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments, const QString& 
     if (words.isEmpty())
         return AppRequest{};
     if (words[0] == u"capture")
-        return parseCapture(words, captureAvailable);
+        return parseCapture(words);
     if (words[0] == u"open")
         return parseOpen(words, currentDirectory);
     return usageError(QStringLiteral("commande inconnue ") + quoted(words[0]));

@@ -19,10 +19,8 @@ struct CommandLineExit {
 using CommandLineResult = std::variant<AppRequest, CommandLineExit>;
 
 // Reads the arguments that follow the program name. Relative file paths are made absolute
-// against `currentDirectory`; nothing is looked up on disk. While the screen capture is not
-// available, the capture commands end with a message and status 1.
-CommandLineResult parseCommandLine(const QStringList& arguments, const QString& currentDirectory,
-                                   bool captureAvailable);
+// against `currentDirectory`; nothing is looked up on disk.
+CommandLineResult parseCommandLine(const QStringList& arguments, const QString& currentDirectory);
 
 // The files of an open command split into those worth handing to the app and an error line for
 // each of the others.

@@ -15,9 +15,6 @@
 
 namespace {
 
-// FIXME: true once the screen capture tool exists.
-constexpr bool kCaptureAvailable = false;
-
 void print(FILE* stream, const QString& text) {
     if (text.isEmpty())
         return;
@@ -97,8 +94,7 @@ int runInstance(const char* program, int listeningSocket, const AppRequest& firs
 
 int main(int argc, char* argv[]) {
     const ReadyNotifier ready = ReadyNotifier::takeFromEnvironment();
-    const CommandLineResult parsed =
-        parseCommandLine(argumentsOf(argc, argv), QDir::currentPath(), kCaptureAvailable);
+    const CommandLineResult parsed = parseCommandLine(argumentsOf(argc, argv), QDir::currentPath());
     if (const auto* done = std::get_if<CommandLineExit>(&parsed)) {
         print(stdout, done->out);
         print(stderr, done->err);

@@ -13,8 +13,12 @@
 
 namespace {
 
-const QString captureUnavailable =
-    QStringLiteral("La capture d'écran n'est pas encore disponible.");
+// No capture tool where the tests point the app: every capture ends in the launch alert.
+const QString missingTool = QStringLiteral("/nonexistent/pixelmarque-screencapture");
+
+bool isLaunchFailure(const QString& informativeText) {
+    return informativeText.startsWith(QStringLiteral("Impossible de lancer la capture : "));
+}
 
 struct Launched {
     Fakes fakes;
@@ -22,7 +26,7 @@ struct Launched {
 
     explicit Launched(bool granted = true) {
         fakes.permission->granted = granted;
-        app = std::make_unique<AppDelegate>(fakes.services());
+        app = std::make_unique<AppDelegate>(fakes.services(), missingTool);
         app->applicationDidFinishLaunching();
     }
     QAction* row(int index) const { return app->statusMenu()->actions().at(index); }
@@ -93,11 +97,11 @@ private slots:
         QCOMPARE(action->isCheckable(), row == 7);
     }
 
-    // What each row does, the captures being unavailable for now.
+    // What each row does; the capture rows run the (missing) capture tool.
     void menuCommands_data() {
         QTest::addColumn<int>("row");
         for (int row : {0, 1, 2, 3})
-            QTest::addRow("capture row %d says capture is unavailable", row + 1) << row;
+            QTest::addRow("capture row %d runs the tool", row + 1) << row;
         QTest::newRow("open shows the open dialog") << 5;
         QTest::newRow("login registers") << 7;
     }
@@ -111,12 +115,14 @@ private slots:
         });
         AlertWatcher alerts;
         launched.row(row)->trigger();
+        QCOMPARE(launched.app->isCapturing(), row < 4);
         QCOMPARE(dialogShown, row == 5);
         QCOMPARE(launched.fakes.login->registrations, row == 7 ? 1 : 0);
+        QTRY_VERIFY(!launched.app->isCapturing());
         QCOMPARE(alerts.seen.size(), std::size_t(row < 4 ? 1 : 0));
         if (row < 4) {
             QCOMPARE(alerts.seen[0].text, QStringLiteral("Pixelmarque"));
-            QCOMPARE(alerts.seen[0].informativeText, captureUnavailable);
+            QVERIFY(isLaunchFailure(alerts.seen[0].informativeText));
         }
         QVERIFY(launched.app->editors().empty());
     }
@@ -218,8 +224,9 @@ private slots:
         {
             AlertWatcher alerts;
             window->findChildren<QPushButton*>().front()->click();
-            QCOMPARE(alerts.seen.size(), std::size_t(1));
-            QCOMPARE(alerts.seen[0].informativeText, captureUnavailable);
+            QVERIFY(launched.app->isCapturing());
+            QTRY_COMPARE(alerts.seen.size(), std::size_t(1));
+            QVERIFY(isLaunchFailure(alerts.seen[0].informativeText));
         }
 
         // Closing only hides it; starting again brings it back, with a fresh login state.
@@ -311,9 +318,10 @@ private slots:
         AlertWatcher alerts(&app);
         QTRY_COMPARE(app.editors().size(), std::size_t(2));
         QVERIFY(app.editors()[0]->window()->isVisible());
-        QCOMPARE(alerts.seen.size(), std::size_t(1));
-        QCOMPARE(alerts.seen[0].informativeText, captureUnavailable);
-        QCOMPARE(alerts.seen[0].editorsOpen, std::size_t(1)); // after the first, before the second
+        // The capture was taken in its turn; its tool starts a moment later, and fails.
+        QVERIFY(app.isCapturing());
+        QTRY_COMPARE(alerts.seen.size(), std::size_t(1));
+        QVERIFY(isLaunchFailure(alerts.seen[0].informativeText));
         QCOMPARE(imageSizeOf(app, 0), QSize(300, 200));
         QCOMPARE(imageSizeOf(app, 1), QSize(200, 100));
     }

@@ -75,7 +75,7 @@ private slots:
     void requests() {
         QFETCH(QStringList, arguments);
         QFETCH(AppRequest, expected);
-        const CommandLineResult result = parseCommandLine(arguments, kHome, true);
+        const CommandLineResult result = parseCommandLine(arguments, kHome);
         if (const auto* done = std::get_if<CommandLineExit>(&result))
             QFAIL(qPrintable(done->err));
         const AppRequest request = std::get<AppRequest>(result);
@@ -107,32 +107,16 @@ private slots:
     void usageErrors() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, named);
-        // Usage errors come first, also while capture is not available.
-        for (const bool captureAvailable : {true, false}) {
-            const CommandLineResult result = parseCommandLine(arguments, kHome, captureAvailable);
-            const auto* done = std::get_if<CommandLineExit>(&result);
-            QVERIFY(done);
-            QCOMPARE(done->status, 2);
-            QVERIFY(done->out.isEmpty());
-            const QStringList lines = done->err.split(u'\n');
-            QCOMPARE(lines.size(), 3); // two lines, each ending in a newline
-            QVERIFY2(lines[0].startsWith("pixelmarque : ") && lines[0].contains(named),
-                     qPrintable(lines[0]));
-            QVERIFY2(lines[1].contains("« pixelmarque --help »"), qPrintable(lines[1]));
-        }
-    }
-
-    void captureWhileUnavailable_data() {
-        QTest::addColumn<QString>("word");
-        for (const char* word : {"area", "window", "screen", "delayed"})
-            QTest::newRow(word) << QString(word);
-    }
-    void captureWhileUnavailable() {
-        QFETCH(QString, word);
-        const CommandLineResult result = parseCommandLine({"capture", word}, kHome, false);
-        QCOMPARE(std::get<CommandLineExit>(result),
-                 (CommandLineExit{
-                     1, {}, "pixelmarque : la capture d'écran n'est pas encore disponible.\n"}));
+        const CommandLineResult result = parseCommandLine(arguments, kHome);
+        const auto* done = std::get_if<CommandLineExit>(&result);
+        QVERIFY(done);
+        QCOMPARE(done->status, 2);
+        QVERIFY(done->out.isEmpty());
+        const QStringList lines = done->err.split(u'\n');
+        QCOMPARE(lines.size(), 3); // two lines, each ending in a newline
+        QVERIFY2(lines[0].startsWith("pixelmarque : ") && lines[0].contains(named),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[1].contains("« pixelmarque --help »"), qPrintable(lines[1]));
     }
 
     void helpListsEveryCommand_data() {
@@ -143,7 +127,7 @@ private slots:
     }
     void helpListsEveryCommand() {
         QFETCH(QStringList, arguments);
-        const CommandLineResult result = parseCommandLine(arguments, kHome, false);
+        const CommandLineResult result = parseCommandLine(arguments, kHome);
         const auto& done = std::get<CommandLineExit>(result);
         QCOMPARE(done.status, 0);
         QVERIFY(done.err.isEmpty());
@@ -155,7 +139,7 @@ private slots:
     }
 
     void version() {
-        const CommandLineResult result = parseCommandLine({"--version"}, kHome, false);
+        const CommandLineResult result = parseCommandLine({"--version"}, kHome);
         const auto& done = std::get<CommandLineExit>(result);
         QCOMPARE(done, (CommandLineExit{0, "pixelmarque " PIXELMARQUE_VERSION "\n", {}}));
         QVERIFY(

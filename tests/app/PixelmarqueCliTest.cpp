@@ -106,10 +106,12 @@ private slots:
                              "Essayez « pixelmarque --help » pour en savoir plus.\n");
     }
 
-    void captureNotAvailable() {
-        const Run result = run({"capture", "screen"}, withDisplay());
+    // A capture command is understood and goes on to the app, which needs a display.
+    void captureNeedsTheApp() {
+        const Run result = run({"capture", "screen"}, environment());
         QCOMPARE(result.status, 1);
-        QCOMPARE(result.err, "pixelmarque : la capture d'écran n'est pas encore disponible.\n");
+        QVERIFY2(result.err.startsWith("pixelmarque : aucun affichage graphique"),
+                 qPrintable(result.err));
     }
 
     // The relative name is reported as the absolute path the app would have opened. The file

@@ -29,9 +29,9 @@ cat >"$scratch/bin/cmake" <<STUB
 #!/bin/sh
 echo "cmake \$*" >>"$calls"
 [ "\$1" = --build ] || exit 0
-mkdir -p "\$2/src/app"
-printf '#!/bin/sh\necho "cwd=\$PWD"\nfor a in "\$@"; do echo "arg=\$a"; done\n' >"\$2/src/app/pixelmarque"
-chmod +x "\$2/src/app/pixelmarque"
+mkdir -p "\$2/bin"
+printf '#!/bin/sh\necho "cwd=\$PWD"\nfor a in "\$@"; do echo "arg=\$a"; done\n' >"\$2/bin/pixelmarque"
+chmod +x "\$2/bin/pixelmarque"
 STUB
 for tool in apt-get sudo ninja; do
   printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$tool" "$calls" >"$scratch/bin/$tool"

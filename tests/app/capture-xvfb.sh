@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# Screen captures through the real app and the real capture tool, on a private X session
+# (Xvfb, openbox, trayer, a session bus), driven by xdotool and read back with xclip and
+# ImageMagick: the whole screen, an area dragged with the mouse, Escape, a window, and the
+# delayed capture. Each capture's editor must take the keyboard focus, and no capture file may
+# remain afterwards.
+#
+# Usage: capture-xvfb.sh <path to pixelmarque>   (pixelmarque-screencapture lies beside it)
+# On failure a screenshot of the screen is left in the current folder.
+set -euo pipefail
+app=$(realpath "$1")
+tool=$(dirname "$app")/pixelmarque-screencapture
+# shellcheck source=tests/xsession.sh
+source "$(dirname "$0")/../xsession.sh"
+export XSESSION_ARTIFACTS=$PWD
+fail() { xsession_fail "$@"; }
+unset PIXELMARQUE_PLATFORM
+[ -x "$tool" ] || fail "no capture tool beside the app: $tool"
+
+ms_since() { echo $(((${EPOCHREALTIME/./} - ${1/./}) / 1000)); }
+
+# The visible windows titled Pixelmarque (editors, alerts), without the tray icon.
+app_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name '^Pixelmarque$' 2>/dev/null); do
+        [ "$(xdotool getwindowgeometry "$id" | awk '$1 == "Geometry:" { split($2, s, "x");
+            print (s[1] > 48 && s[2] > 48) }')" = 1 ] && echo "$id"
+    done | sort
+}
+
+# Waits up to `seconds` for a Pixelmarque window not among `known` and prints its id.
+new_window() {
+    local known=$2 deadline=$((SECONDS + $1)) id
+    while [ "$SECONDS" -le "$deadline" ]; do
+        id=$(comm -13 <(echo "$known") <(app_windows) | head -n1)
+        [ -z "$id" ] || {
+            echo "$id"
+            return 0
+        }
+        sleep 0.02
+    done
+    return 1
+}
+
+# The running capture tools of this session.
+tool_pids() {
+    local proc
+    for proc in /proc/[0-9]*; do
+        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$tool" ] || continue
+        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" &&
+            basename "$proc"
+    done
+}
+tool_running() { [ -n "$(tool_pids)" ]; }
+# Milliseconds since boot, now or when a process started (clock ticks of 10 ms).
+uptime_ms() { awk '{ printf "%d", $1 * 1000 }' /proc/uptime; }
+started_ms() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", $22 * 1000 / hz }' "/proc/$1/stat"; }
+tool_ended() { ! tool_running; }
+overlay_shown() { xdotool search --onlyvisible --classname '^pixelmarque-screencapture$'; }
+
+captures_left() { ls -A "$XDG_RUNTIME_DIR/pixelmarque/captures" 2>/dev/null; }
+
+capture() {
+    "$app" capture "$1" 2>>"$XSESSION_DIR/launch.err" || fail "'capture $1' exited with $?"
+}
+
+# Checks that the editor has the focus, copies its image to `file` and waits for it to close.
+take_editor_image() {
+    local editor=$1 file=$2 what=$3
+    local active
+    active=$(xdotool getactivewindow 2>/dev/null || true)
+    [ "$active" = "$editor" ] || fail "$what: the editor $editor is not focused (active: $active)"
+    xdotool key ctrl+c
+    xsession_wait_until 5 sh -c 'xclip -selection clipboard -t TARGETS -o | grep -qx image/png' ||
+        fail "$what: no image/png on the clipboard"
+    xclip -selection clipboard -t image/png -o >"$file"
+    xsession_wait_until 5 sh -c "! xdotool getwindowname $editor" ||
+        fail "$what: the editor did not close after the copy"
+    [ -z "$(captures_left)" ] || fail "$what: capture files left: $(captures_left)"
+    # The next copy must be told apart from this one.
+    echo | xclip -selection clipboard
+}
+
+# Number of pixels that differ between two images of the same size.
+differing_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# A wallpaper of random noise: any shift of a captured area shows in its pixels.
+make_wallpaper() {
+    convert -size 1600x1000 xc: +noise Random -channel G -separate -threshold 50% \
+        "$XSESSION_DIR/wallpaper.xbm"
+    xsetroot -bitmap "$XSESSION_DIR/wallpaper.xbm" -fg '#204080' -bg '#e0c040'
+}
+
+full_screen() {
+    import -window root "$XSESSION_DIR/screen.png"
+    local before
+    before=$(app_windows)
+    capture screen
+    local editor
+    editor=$(new_window 10 "$before") || fail "full screen: no editor"
+    take_editor_image "$editor" "$XSESSION_DIR/full.png" "full screen"
+    local size
+    size=$(identify -format '%wx%h' "$XSESSION_DIR/full.png")
+    [ "$size" = 1600x1000 ] || fail "full screen: the capture is $size, not 1600x1000"
+    local diff
+    diff=$(differing_pixels "$XSESSION_DIR/full.png" "$XSESSION_DIR/screen.png")
+    if [ "$diff" != 0 ]; then
+        compare "$XSESSION_DIR/full.png" "$XSESSION_DIR/screen.png" -compose src -format '%@' info: >&2 || true
+        fail "full screen: $diff pixels differ from import -window root"
+    fi
+}
+
+area() {
+    import -window root "$XSESSION_DIR/screen.png"
+    local before
+    before=$(app_windows)
+    local asked=$EPOCHREALTIME
+    capture area
+    xsession_wait_until 10 overlay_shown || fail "area: no selection overlay"
+    local shown
+    shown=$(ms_since "$asked")
+    xdotool mousemove 210 130 mousedown 1 mousemove 300 200 mousemove 530 370 mouseup 1
+    local editor
+    editor=$(new_window 10 "$before") || fail "area: no editor after the drag"
+    take_editor_image "$editor" "$XSESSION_DIR/area.png" "area"
+    local size
+    size=$(identify -format '%wx%h' "$XSESSION_DIR/area.png")
+    [ "$size" = 320x240 ] || fail "area: the capture is $size, not the dragged 320x240"
+    convert "$XSESSION_DIR/screen.png" -crop 320x240+210+130 +repage "$XSESSION_DIR/want.png"
+    local diff
+    diff=$(differing_pixels "$XSESSION_DIR/area.png" "$XSESSION_DIR/want.png")
+    [ "$diff" = 0 ] || fail "area: $diff pixels differ from the dragged rectangle of the screen"
+    area_overlay_ms=$shown
+}
+
+escape() {
+    local before
+    before=$(app_windows)
+    capture area
+    xsession_wait_until 10 overlay_shown || fail "escape: no selection overlay"
+    xdotool key Escape
+    xsession_wait_until 5 tool_ended || fail "escape: the tool still runs"
+    sleep 0.3
+    [ "$(app_windows)" = "$before" ] || fail "escape: a window showed: $(app_windows)"
+    [ -z "$(captures_left)" ] || fail "escape: capture files left: $(captures_left)"
+}
+
+window() {
+    convert -size 420x260 xc:'#3a7f2c' PNG24:"$XSESSION_DIR/green.png"
+    display -title target -geometry +700+500 "$XSESSION_DIR/green.png" >/dev/null 2>&1 &
+    xsession_track $!
+    xsession_wait_until 10 xdotool search --onlyvisible --name '^target$' ||
+        fail "window: the test window did not show"
+    sleep 0.3
+    import -window root "$XSESSION_DIR/screen2.png"
+    local before
+    before=$(app_windows)
+    capture window
+    xsession_wait_until 10 overlay_shown || fail "window: no selection overlay"
+    xdotool mousemove 900 620 sleep 0.2 click 1
+    local editor
+    editor=$(new_window 10 "$before") || fail "window: no editor after the click"
+    take_editor_image "$editor" "$XSESSION_DIR/window.png" "window"
+    # The framed window as the window manager draws it: the client and openbox's decorations.
+    local size
+    size=$(identify -format '%wx%h' "$XSESSION_DIR/window.png")
+    local w=${size%x*} h=${size#*x}
+    if [ "$w" -lt 420 ] || [ "$w" -gt 440 ] || [ "$h" -lt 260 ] || [ "$h" -gt 300 ]; then
+        fail "window: the capture is $size, not the 420x260 window with its frame"
+    fi
+    # The client's pixels are all inside, unchanged.
+    local green
+    green=$(convert "$XSESSION_DIR/window.png" -fill black +opaque '#3a7f2c' -trim \
+        -format '%wx%h' info:)
+    [ "$green" = 420x260 ] || fail "window: the window's own 420x260 show as $green"
+}
+
+delayed() {
+    local before
+    before=$(app_windows)
+    local asked=$EPOCHREALTIME asked_uptime
+    asked_uptime=$(uptime_ms)
+    capture delayed
+    xsession_wait_until 5 tool_running || fail "delayed: the tool did not start"
+    local started
+    started=$(($(started_ms "$(tool_pids | head -n1)") - asked_uptime))
+    local editor
+    editor=$(new_window 15 "$before") || fail "delayed: no editor"
+    local shown
+    shown=$(ms_since "$asked")
+    if [ "$started" -lt 200 ] || [ "$started" -gt 1000 ]; then
+        fail "delayed: the tool started $started ms after the request, not about 250 ms"
+    fi
+    if [ "$shown" -lt 5200 ] || [ "$shown" -gt 8000 ]; then
+        fail "delayed: the editor showed $shown ms after the request, not about 5.25 s"
+    fi
+    take_editor_image "$editor" "$XSESSION_DIR/delayed.png" "delayed"
+    delayed_ms="$started/$shown"
+}
+
+xsession_start --tray
+make_wallpaper
+"$app" 2>"$XSESSION_DIR/app.err" &
+xsession_track $!
+xsession_wait_until 10 test -S "$XDG_RUNTIME_DIR/pixelmarque/instance" ||
+    fail "the app did not start: $(cat "$XSESSION_DIR/app.err")"
+sleep 0.5
+full_screen
+area
+escape
+window
+delayed
+echo "captures: full screen equals import -window root; area 320x240 exact (overlay after" \
+    "${area_overlay_ms} ms); Escape left nothing; window capture framed; delayed tool/editor" \
+    "at ${delayed_ms} ms; every editor focused; no capture file left"
