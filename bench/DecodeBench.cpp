@@ -1,5 +1,6 @@
 #include "BenchFixtures.h"
 #include "ImageLoader.h"
+#include "PngDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -60,6 +61,18 @@ void BM_DecodeImage(benchmark::State& state, const QByteArray& bytes) {
     }
 }
 
+// The fast PNG path alone, without the loader's resolution reading around it.
+void BM_DecodePng(benchmark::State& state, const QByteArray& bytes) {
+    for (auto _ : state) {
+        const PngDecoding decoded = decodePng(bytes);
+        if (decoded.outcome != PngDecoding::Outcome::Decoded) {
+            state.SkipWithError("decodePng left the file alone");
+            return;
+        }
+        benchmark::DoNotOptimize(decoded.image.constBits());
+    }
+}
+
 void registerAll() {
     static std::vector<std::pair<std::string, QByteArray>> inputs;
     for (const BenchFixture& fixture : benchFixtures)
@@ -69,9 +82,12 @@ void registerAll() {
     const std::pair<const char*, Function> benchmarks[] = {
         {"BM_QImageReader/", BM_QImageReader},
         {"BM_DecodeImage/", BM_DecodeImage},
+        {"BM_DecodePng/", BM_DecodePng},
     };
     for (const auto& [name, bytes] : inputs) {
         for (const auto& [prefix, function] : benchmarks) {
+            if (function == BM_DecodePng && name.ends_with("-jpeg"))
+                continue;
             benchmark::RegisterBenchmark((prefix + name).c_str(), function, bytes)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

@@ -1,6 +1,7 @@
 #include "ImageLoader.h"
 
 #include "ImageResolution.h"
+#include "PngDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -128,27 +129,45 @@ bool isDecodableSize(QSize size) {
            qint64(size.width()) * size.height() <= kMaxPixels;
 }
 
-std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixelsPerPoint) {
-    if (bytes.isEmpty())
-        return std::nullopt;
+namespace {
+
+// Qt's reader, for everything the fast PNG path leaves alone. A null image when it fails.
+QImage readWithQt(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes); // shares the bytes, no copy
     if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return {};
     QImageReader reader(&buffer);
     // The stored pixels as they are: no EXIF rotation, which would also swap the axes that the
     // stored resolution speaks of.
     reader.setAutoTransform(false);
     raiseAllocationLimit();
     if (!firstImageIsWhole(reader.format(), bytes))
-        return std::nullopt;
+        return {};
     // Refuse an absurd header before anything is allocated; a reader that cannot tell the size
     // decodes under the allocation limit and is judged afterwards.
     const QSize announced = reader.size();
     if (announced.isValid() && !isDecodableSize(announced))
-        return std::nullopt;
+        return {};
     QImage image;
-    if (!reader.read(&image) || image.isNull() || !isDecodableSize(image.size()))
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+} // namespace
+
+std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixelsPerPoint) {
+    if (bytes.isEmpty())
+        return std::nullopt;
+    // Screenshots are 8-bit RGB(A) PNGs, which the fast path decodes several times quicker than
+    // Qt's reader, to the same image.
+    PngDecoding png = decodePng(bytes);
+    if (png.outcome == PngDecoding::Outcome::Refused)
+        return std::nullopt;
+    QImage image =
+        png.outcome == PngDecoding::Outcome::Decoded ? std::move(png.image) : readWithQt(bytes);
+    if (image.isNull() || !isDecodableSize(image.size()))
         return std::nullopt;
     image = inPaintFormat(std::move(image));
     if (image.isNull())
