@@ -58,6 +58,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         showTrayIcon();
     else
         showFallbackWindow();
+    registerHotKeys();
 
     if (!services.capturePermission->isGranted()) {
         services.capturePermission->request();
@@ -118,6 +119,47 @@ void AppDelegate::perform(const AppRequest& request) {
             captureDelayed();
             break;
         }
+        break;
+    }
+}
+
+std::optional<AppDelegate::HotKey> AppDelegate::hotKey(std::uint32_t rawValue) {
+    switch (rawValue) {
+    case std::uint32_t(HotKey::area):
+    case std::uint32_t(HotKey::fullScreen):
+    case std::uint32_t(HotKey::window):
+        return HotKey(rawValue);
+    default:
+        return std::nullopt;
+    }
+}
+
+void AppDelegate::registerHotKeys() {
+    if (hotKeyRefs || !services.hotKeys)
+        return;
+    hotKeyRefs = services.hotKeys();
+    if (!hotKeyRefs)
+        return;
+    // The press is still being handled when this is called: the capture starts from the event
+    // loop afterwards, and not at all once this delegate is gone.
+    hotKeyRefs->registerHotKeys([this](std::uint32_t id) {
+        QTimer::singleShot(0, this, [this, id] { handleHotKey(id); });
+    });
+}
+
+void AppDelegate::handleHotKey(std::uint32_t id) {
+    const std::optional<HotKey> key = hotKey(id);
+    if (!key)
+        return;
+    switch (*key) {
+    case HotKey::area:
+        runCapture(CaptureKind::area);
+        break;
+    case HotKey::fullScreen:
+        runCapture(CaptureKind::fullScreen);
+        break;
+    case HotKey::window:
+        runCapture(CaptureKind::window);
         break;
     }
 }

@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class EditorWindowController;
@@ -25,6 +27,11 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
+    // The global hot keys; the raw value is the id each one is registered and reported with.
+    enum class HotKey : std::uint32_t { area = 1, fullScreen = 2, window = 3 };
+    // Succeeds for 1, 2 and 3 only.
+    static std::optional<HotKey> hotKey(std::uint32_t rawValue);
+
     // The screen capture tool is pixelmarque-screencapture beside this executable unless named.
     explicit AppDelegate(AppServices services = AppServices::system(),
                          QString captureTool = CaptureRunner::defaultToolPath());
@@ -56,6 +63,13 @@ public:
     void quit();
     void showPermissionAlert();
 
+    // Registers Ctrl+Shift+2 (area), Ctrl+Shift+1 (full screen) and Ctrl+Shift+Alt+3 (window)
+    // for the whole desktop; each press starts its capture from the event loop, after the press
+    // has been handled. Called once by applicationDidFinishLaunching().
+    void registerHotKeys();
+    // Starts the capture of the hot key with this id; any other id starts nothing.
+    void handleHotKey(std::uint32_t id);
+
     // The open editors, in the order they were opened.
     const std::vector<std::unique_ptr<EditorWindowController>>& editors() const { return list; }
     QMenu* statusMenu() const { return menu.get(); }
@@ -82,6 +96,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> statusItem;
     std::unique_ptr<FallbackWindow> fallback;
     std::unique_ptr<QuitKey> quitKey;
+    std::unique_ptr<HotKeys> hotKeyRefs;
     std::vector<std::unique_ptr<EditorWindowController>> list;
     CaptureRunner capture;
 

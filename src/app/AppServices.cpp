@@ -1,5 +1,6 @@
 #include "AppServices.h"
 
 AppServices AppServices::system() {
-    return {EditorServices::system(), LoginItem::system(), CapturePermission::system()};
+    return {EditorServices::system(), LoginItem::system(), CapturePermission::system(),
+            &HotKeys::system};
 }

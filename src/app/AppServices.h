@@ -2,8 +2,10 @@
 
 #include "CapturePermission.h"
 #include "EditorServices.h"
+#include "HotKeys.h"
 #include "LoginItem.h"
 
+#include <functional>
 #include <memory>
 
 // The platform services the app uses, handed in so that tests can pass their own.
@@ -11,6 +13,8 @@ struct AppServices {
     EditorServices editor;
     std::shared_ptr<LoginItem> loginItem;
     std::shared_ptr<CapturePermission> capturePermission;
+    // Makes the global hot keys once the application object exists; none unless given.
+    std::function<std::unique_ptr<HotKeys>()> hotKeys = [] { return nullptr; };
 
     // The back-ends chosen for this machine.
     static AppServices system();
