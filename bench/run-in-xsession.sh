@@ -8,7 +8,7 @@ source "$(dirname "$0")/../tests/xsession.sh"
 xsession_start --tray --screen 1920x1080
 # In the background and tracked, so that a stopped run stops the command too.
 "$@" &
-xsession_track $!
+session_track $!
 status=0
 wait $! || status=$?
 exit "$status"

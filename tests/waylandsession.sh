@@ -3,23 +3,26 @@
 #
 #   source tests/waylandsession.sh
 #   waylandsession_start [--output WIDTHxHEIGHT] [--no-portal]
-#   some-program & waylandsession_track $!
+#   some-program & session_track $!
 #
 # waylandsession_start brings up sway on wlroots' headless back-end (software rendering, no
 # input devices, no Xwayland), a session bus of our own, pipewire, xdg-desktop-portal-wlr and
 # xdg-desktop-portal; it points WAYLAND_DISPLAY, SWAYSOCK, DBUS_SESSION_BUS_ADDRESS,
 # XDG_RUNTIME_DIR, HOME and the XDG folders at fresh places under $WAYLANDSESSION_DIR, so nothing
 # of the user's desktop or home is seen or touched. Every process it starts, and every process
-# the caller hands to waylandsession_track, is stopped by its PID when the shell exits, also on
-# failure.
+# the caller hands to session_track, is stopped by its PID when the shell exits, also on
+# failure: tests/session.sh does that, and gives session_wait_until, session_spawn and the rest.
 #
 # Call waylandsession_start from the main shell, not inside $(...) or a pipeline: the session
 # lives as long as the shell that started it, and its EXIT trap is what stops it. The library
 # owns the EXIT trap; put extra clean-up in waylandsession_on_exit (a function the caller may
 # define).
 
-waylandsession_pids=()
+# shellcheck source=tests/session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+
 WAYLANDSESSION_DIR=""
+session_on_exit_hook=waylandsession_on_exit
 
 # Prints a failure, with the tail of every log of the session, and exits 1.
 waylandsession_fail() {
@@ -35,67 +38,6 @@ waylandsession_fail() {
     exit 1
 }
 
-# Records a PID to stop at exit.
-waylandsession_track() {
-    waylandsession_pids+=("$1")
-}
-
-# True once a process has ended: gone, or a zombie not yet reaped.
-waylandsession_ended() {
-    [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]
-}
-
-# Sends TERM to one PID, waits up to about two seconds, then sends KILL. Returns at once for a
-# process that is already gone.
-waylandsession_stop_pid() {
-    local pid=$1
-    kill "$pid" 2>/dev/null || return 0
-    local _
-    for _ in $(seq 40); do
-        waylandsession_ended "$pid" && break
-        sleep 0.05
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-
-# Runs a command until it succeeds or `seconds` have passed. Returns its last status.
-waylandsession_wait_until() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-
-waylandsession_cleanup() {
-    local status=$?
-    if declare -F waylandsession_on_exit >/dev/null; then waylandsession_on_exit || true; fi
-    # Newest first: the programs under test, the portals, pipewire, the bus, then sway.
-    local i
-    for ((i = ${#waylandsession_pids[@]} - 1; i >= 0; i--)); do
-        waylandsession_stop_pid "${waylandsession_pids[i]}"
-    done
-    waylandsession_pids=()
-    [ -z "$WAYLANDSESSION_DIR" ] || rm -rf "$WAYLANDSESSION_DIR"
-    return "$status"
-}
-trap waylandsession_cleanup EXIT
-# A signal still runs the clean-up: exit leads to the EXIT trap.
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-# Starts a background program that goes away with this shell even if the shell is killed
-# outright (a CTest timeout), and records its PID.
-waylandsession_spawn() {
-    local log=$1
-    shift
-    setpriv --pdeathsig TERM -- "$@" >"$log" 2>&1 &
-    waylandsession_track $!
-}
-
 # True when the session bus has given `name` an owner.
 waylandsession_has_owner() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -104,13 +46,8 @@ waylandsession_has_owner() {
 
 # Creates the private folders and points the environment at them.
 waylandsession_make_home() {
-    WAYLANDSESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/waylandsession.XXXXXXXX")
-    mkdir -m 0700 "$WAYLANDSESSION_DIR/runtime" "$WAYLANDSESSION_DIR/home"
-    export XDG_RUNTIME_DIR="$WAYLANDSESSION_DIR/runtime"
-    export HOME="$WAYLANDSESSION_DIR/home"
-    export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
-    export XDG_DATA_HOME="$HOME/.local/share"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+    session_make_home waylandsession
+    WAYLANDSESSION_DIR=$session_dir
     # Whatever desktop the caller runs in stays out: Wayland only, no X server to fall back on.
     unset DISPLAY WAYLAND_DISPLAY SWAYSOCK XAUTHORITY SESSION_MANAGER QT_QPA_PLATFORM
     export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
@@ -137,10 +74,10 @@ xwayland disable
 output HEADLESS-1 resolution $output position 0 0
 EOF
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-        waylandsession_spawn "$WAYLANDSESSION_DIR/sway.log" \
+        session_spawn "$WAYLANDSESSION_DIR/sway.log" \
         unshare --user --map-user=1000 --map-group=1000 sway -c "$WAYLANDSESSION_DIR/sway.conf"
     export WAYLAND_DISPLAY="" SWAYSOCK=""
-    waylandsession_wait_until 10 waylandsession_find_sockets ||
+    session_wait_until 10 waylandsession_find_sockets ||
         waylandsession_fail "sway did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/sway.log")"
     waylandsession_find_sockets
     export WAYLAND_DISPLAY SWAYSOCK
@@ -162,10 +99,10 @@ waylandsession_start_bus() {
   </policy>
 </busconfig>
 EOF
-    waylandsession_spawn "$WAYLANDSESSION_DIR/bus.log" \
+    session_spawn "$WAYLANDSESSION_DIR/bus.log" \
         dbus-daemon --config-file="$WAYLANDSESSION_DIR/bus.conf" --nofork
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-    waylandsession_wait_until 10 waylandsession_has_owner org.freedesktop.DBus ||
+    session_wait_until 10 waylandsession_has_owner org.freedesktop.DBus ||
         waylandsession_fail "dbus-daemon did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/bus.log")"
 }
 
@@ -174,12 +111,12 @@ EOF
 # when a back-end also claims the Access interface: for a program outside any sandbox it is
 # never asked, so the wlr back-end is declared for it here instead of running the GTK one.
 waylandsession_start_portals() {
-    waylandsession_spawn "$WAYLANDSESSION_DIR/pipewire.log" pipewire
-    waylandsession_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
+    session_spawn "$WAYLANDSESSION_DIR/pipewire.log" pipewire
+    session_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
         waylandsession_fail "pipewire did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/pipewire.log")"
 
-    waylandsession_spawn "$WAYLANDSESSION_DIR/portal-wlr.log" /usr/libexec/xdg-desktop-portal-wlr
-    waylandsession_wait_until 10 waylandsession_has_owner org.freedesktop.impl.portal.desktop.wlr ||
+    session_spawn "$WAYLANDSESSION_DIR/portal-wlr.log" /usr/libexec/xdg-desktop-portal-wlr
+    session_wait_until 10 waylandsession_has_owner org.freedesktop.impl.portal.desktop.wlr ||
         waylandsession_fail "xdg-desktop-portal-wlr did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/portal-wlr.log")"
 
     mkdir "$WAYLANDSESSION_DIR/portals"
@@ -190,8 +127,8 @@ Interfaces=org.freedesktop.impl.portal.Screenshot;org.freedesktop.impl.portal.Sc
 UseIn=sway
 EOF
     XDG_DESKTOP_PORTAL_DIR="$WAYLANDSESSION_DIR/portals" \
-        waylandsession_spawn "$WAYLANDSESSION_DIR/portal.log" /usr/libexec/xdg-desktop-portal
-    waylandsession_wait_until 10 waylandsession_has_owner org.freedesktop.portal.Desktop ||
+        session_spawn "$WAYLANDSESSION_DIR/portal.log" /usr/libexec/xdg-desktop-portal
+    session_wait_until 10 waylandsession_has_owner org.freedesktop.portal.Desktop ||
         waylandsession_fail "xdg-desktop-portal did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/portal.log")"
 }
 

@@ -13,28 +13,8 @@
 set -euo pipefail
 app=$(realpath "$1")
 mode=$2
-# shellcheck source=tests/xsession.sh
-source "$(dirname "$0")/../xsession.sh"
-export XSESSION_ARTIFACTS=$PWD
-fail() { xsession_fail "$@"; }
-unset PIXELMARQUE_PLATFORM
-
-# "x y width height" of a window, on the screen.
-geometry() {
-    xdotool getwindowgeometry "$1" 2>/dev/null |
-        awk '$1 == "Position:" { split($2, p, ","); x = p[1]; y = p[2] }
-             $1 == "Geometry:" { split($2, s, "x"); print x, y, s[1], s[2] }'
-}
-
-# The visible windows titled Pixelmarque (editors, alerts, the stand-in window), without the
-# tray icon, which bears the same title.
-app_windows() {
-    local id w h
-    for id in $(xdotool search --onlyvisible --name '^Pixelmarque$' 2>/dev/null); do
-        read -r _ _ w h < <(geometry "$id") || continue
-        [ "$w" -le 48 ] || [ "$h" -le 48 ] || echo "$id"
-    done | sort
-}
+# shellcheck source=tests/app/app-rig.sh
+source "$(dirname "$0")/app-rig.sh"
 
 # Prints the id of the app's window inside trayer's panel: its tray icon.
 tray_icon() {
@@ -51,24 +31,6 @@ tray_icon() {
     return 1
 }
 
-# Waits up to `seconds` for a visible Pixelmarque window that is not among `known` (a list of
-# ids) and prints its id.
-new_window() {
-    local known=$2 deadline=$((SECONDS + $1)) id
-    while [ "$SECONDS" -le "$deadline" ]; do
-        id=$(comm -13 <(echo "$known") <(app_windows) | head -n1)
-        [ -z "$id" ] || {
-            echo "$id"
-            return 0
-        }
-        sleep 0.05
-    done
-    return 1
-}
-
-window_shown() { app_windows | grep -qx "$1"; }
-window_gone() { ! window_shown "$1"; }
-
 # Runs the app once more in the foreground; sets `status`, `took` (ms) and `stderr`.
 launch() {
     local start=$EPOCHREALTIME
@@ -76,18 +38,6 @@ launch() {
     "$app" "$@" >"$XSESSION_DIR/launch.out" 2>"$XSESSION_DIR/launch.err" || status=$?
     took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
     stderr=$(cat "$XSESSION_DIR/launch.err")
-}
-
-# The processes running our executable in this session (other tests may run it meanwhile).
-app_pids() {
-    local proc
-    for proc in /proc/[0-9]*; do
-        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$app" ] || continue
-        if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
-        then
-            basename "$proc"
-        fi
-    done
 }
 
 # Prints "x y" of the top-left pixel of the white w x h image on the screen.
@@ -157,11 +107,10 @@ annotate_and_copy() {
     xdotool key Return
     xdotool key ctrl+c
     local copied=$EPOCHREALTIME
-    xsession_wait_until 5 sh -c 'xclip -selection clipboard -t TARGETS -o | grep -qx image/png' ||
-        fail "no image/png on the clipboard after Ctrl+C"
+    session_wait_until 5 clipboard_has_png || fail "no image/png on the clipboard after Ctrl+C"
 
     # The editor closes by itself about 0.55 s after the copy, not at once.
-    xsession_wait_until 5 window_gone "$editor" || fail "the editor did not close after the copy"
+    session_wait_until 5 window_gone "$editor" || fail "the editor did not close after the copy"
     local closed=$(((${EPOCHREALTIME/./} - ${copied/./}) / 1000))
     if [ "$closed" -lt 500 ] || [ "$closed" -gt 2500 ]; then
         fail "the editor closed $closed ms after the copy, not about 550 ms"
@@ -210,7 +159,7 @@ check_later_launches() {
         [ -n "$stderr" ] || fail "'open $bad' printed nothing on standard error"
         alert=$(new_window 10 "$before") || fail "no alert for $bad in the running app"
         xdotool windowactivate --sync "$alert" key Return
-        xsession_wait_until 5 window_gone "$alert" || fail "the alert did not close with Return"
+        session_wait_until 5 window_gone "$alert" || fail "the alert did not close with Return"
     done
 
     launch frobnicate
@@ -221,7 +170,7 @@ check_later_launches() {
 # Waits up to 2 s for the app to end, and checks that it ended well.
 check_ended() {
     local pid=$1 how=$2
-    xsession_wait_until 2 xsession_ended "$pid" || fail "the app still runs 2 s after $how"
+    session_wait_until 2 session_ended "$pid" || fail "the app still runs 2 s after $how"
     local code=0
     wait "$pid" || code=$?
     [ "$code" = 0 ] || fail "the app exited with $code after $how"
@@ -242,7 +191,7 @@ quit_from_tray_menu() {
     icon=$(tray_icon) || fail "no icon of the app in the tray"
     before=$(all_app_windows)
     xdotool mousemove --window "$icon" 11 11 click 3
-    xsession_wait_until 5 window_added "$before" || fail "no menu at a right click on the icon"
+    session_wait_until 5 window_added "$before" || fail "no menu at a right click on the icon"
     # The menu has the keyboard: Up from no selection lands on the last row.
     xdotool key Up Return
     check_ended "$pid" "'Quitter Pixelmarque' in the tray menu"
@@ -253,12 +202,12 @@ run_tray() {
     make_fixtures
     "$app" open "$XSESSION_DIR/white.png" 2>"$XSESSION_DIR/app.err" &
     local instance=$!
-    xsession_track "$instance"
+    session_track "$instance"
     local editor
     editor=$(new_window 10 "") || fail "no editor window: $(cat "$XSESSION_DIR/app.err")"
     # With a tray the icon goes there, and there is no stand-in window: the editor is the one
     # window shown.
-    xsession_wait_until 5 tray_icon || fail "no icon of the app in the tray"
+    session_wait_until 5 tray_icon || fail "no icon of the app in the tray"
     [ "$(app_windows | wc -l)" = 1 ] || fail "more windows than the editor: $(app_windows)"
     annotate_and_copy "$editor"
     check_later_launches "$instance"
@@ -274,8 +223,8 @@ run_tray() {
 
     "$app" 2>"$XSESSION_DIR/app.err" &
     instance=$!
-    xsession_track "$instance"
-    xsession_wait_until 10 tray_icon || fail "no icon in the tray after a plain start"
+    session_track "$instance"
+    session_wait_until 10 tray_icon || fail "no icon in the tray after a plain start"
     quit_from_tray_menu "$instance"
     echo "tray: editor annotated and copied (400x300 with highlight and label), closed by" \
         "itself; later launches handed over; bad files refused; unknown command; Ctrl+Q and" \
@@ -286,7 +235,7 @@ run_no_tray() {
     xsession_start
     "$app" 2>"$XSESSION_DIR/app.err" &
     local instance=$!
-    xsession_track "$instance"
+    session_track "$instance"
     local window
     window=$(new_window 10 "") || fail "no stand-in window without a tray"
     local size

@@ -9,54 +9,15 @@
 # On failure a screenshot of the screen is left in the current folder.
 set -euo pipefail
 app=$(realpath "$1")
-tool=$(dirname "$app")/pixelmarque-screencapture
-# shellcheck source=tests/xsession.sh
-source "$(dirname "$0")/../xsession.sh"
-export XSESSION_ARTIFACTS=$PWD
-fail() { xsession_fail "$@"; }
-unset PIXELMARQUE_PLATFORM
+# shellcheck source=tests/app/app-rig.sh
+source "$(dirname "$0")/app-rig.sh"
 [ -x "$tool" ] || fail "no capture tool beside the app: $tool"
 
 ms_since() { echo $(((${EPOCHREALTIME/./} - ${1/./}) / 1000)); }
 
-# The visible windows titled Pixelmarque (editors, alerts), without the tray icon.
-app_windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '^Pixelmarque$' 2>/dev/null); do
-        [ "$(xdotool getwindowgeometry "$id" | awk '$1 == "Geometry:" { split($2, s, "x");
-            print (s[1] > 48 && s[2] > 48) }')" = 1 ] && echo "$id"
-    done | sort
-}
-
-# Waits up to `seconds` for a Pixelmarque window not among `known` and prints its id.
-new_window() {
-    local known=$2 deadline=$((SECONDS + $1)) id
-    while [ "$SECONDS" -le "$deadline" ]; do
-        id=$(comm -13 <(echo "$known") <(app_windows) | head -n1)
-        [ -z "$id" ] || {
-            echo "$id"
-            return 0
-        }
-        sleep 0.02
-    done
-    return 1
-}
-
-# The running capture tools of this session.
-tool_pids() {
-    local proc
-    for proc in /proc/[0-9]*; do
-        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$tool" ] || continue
-        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" &&
-            basename "$proc"
-    done
-}
-tool_running() { [ -n "$(tool_pids)" ]; }
 # Milliseconds since boot, now or when a process started (clock ticks of 10 ms).
 uptime_ms() { awk '{ printf "%d", $1 * 1000 }' /proc/uptime; }
 started_ms() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", $22 * 1000 / hz }' "/proc/$1/stat"; }
-tool_ended() { ! tool_running; }
-overlay_shown() { xdotool search --onlyvisible --classname '^pixelmarque-screencapture$'; }
 
 captures_left() { ls -A "$XDG_RUNTIME_DIR/pixelmarque/captures" 2>/dev/null; }
 
@@ -64,21 +25,10 @@ capture() {
     "$app" capture "$1" 2>>"$XSESSION_DIR/launch.err" || fail "'capture $1' exited with $?"
 }
 
-# Checks that the editor has the focus, copies its image to `file` and waits for it to close.
+# Takes the editor's image as copy_editor_image does, and checks that no capture file remains.
 take_editor_image() {
-    local editor=$1 file=$2 what=$3
-    local active
-    active=$(xdotool getactivewindow 2>/dev/null || true)
-    [ "$active" = "$editor" ] || fail "$what: the editor $editor is not focused (active: $active)"
-    xdotool key ctrl+c
-    xsession_wait_until 5 sh -c 'xclip -selection clipboard -t TARGETS -o | grep -qx image/png' ||
-        fail "$what: no image/png on the clipboard"
-    xclip -selection clipboard -t image/png -o >"$file"
-    xsession_wait_until 5 sh -c "! xdotool getwindowname $editor" ||
-        fail "$what: the editor did not close after the copy"
-    [ -z "$(captures_left)" ] || fail "$what: capture files left: $(captures_left)"
-    # The next copy must be told apart from this one.
-    echo | xclip -selection clipboard
+    copy_editor_image "$@"
+    [ -z "$(captures_left)" ] || fail "$3: capture files left: $(captures_left)"
 }
 
 # Number of pixels that differ between two images of the same size.
@@ -118,7 +68,7 @@ area() {
     before=$(app_windows)
     local asked=$EPOCHREALTIME
     capture area
-    xsession_wait_until 10 overlay_shown || fail "area: no selection overlay"
+    session_wait_until 10 overlay_shown || fail "area: no selection overlay"
     local shown
     shown=$(ms_since "$asked")
     xdotool mousemove 210 130 mousedown 1 mousemove 300 200 mousemove 530 370 mouseup 1
@@ -139,26 +89,22 @@ escape() {
     local before
     before=$(app_windows)
     capture area
-    xsession_wait_until 10 overlay_shown || fail "escape: no selection overlay"
+    session_wait_until 10 overlay_shown || fail "escape: no selection overlay"
     xdotool key Escape
-    xsession_wait_until 5 tool_ended || fail "escape: the tool still runs"
+    session_wait_until 5 tool_ended || fail "escape: the tool still runs"
     sleep 0.3
     [ "$(app_windows)" = "$before" ] || fail "escape: a window showed: $(app_windows)"
     [ -z "$(captures_left)" ] || fail "escape: capture files left: $(captures_left)"
 }
 
 window() {
-    convert -size 420x260 xc:'#3a7f2c' PNG24:"$XSESSION_DIR/green.png"
-    display -title target -geometry +700+500 "$XSESSION_DIR/green.png" >/dev/null 2>&1 &
-    xsession_track $!
-    xsession_wait_until 10 xdotool search --onlyvisible --name '^target$' ||
-        fail "window: the test window did not show"
+    show_target_window 420x260 +700+500 "window: "
     sleep 0.3
     import -window root "$XSESSION_DIR/screen2.png"
     local before
     before=$(app_windows)
     capture window
-    xsession_wait_until 10 overlay_shown || fail "window: no selection overlay"
+    session_wait_until 10 overlay_shown || fail "window: no selection overlay"
     xdotool mousemove 900 620 sleep 0.2 click 1
     local editor
     editor=$(new_window 10 "$before") || fail "window: no editor after the click"
@@ -183,7 +129,7 @@ delayed() {
     local asked=$EPOCHREALTIME asked_uptime
     asked_uptime=$(uptime_ms)
     capture delayed
-    xsession_wait_until 5 tool_running || fail "delayed: the tool did not start"
+    session_wait_until 5 tool_running || fail "delayed: the tool did not start"
     local started
     started=$(($(started_ms "$(tool_pids | head -n1)") - asked_uptime))
     local editor
@@ -202,11 +148,7 @@ delayed() {
 
 xsession_start --tray
 make_wallpaper
-"$app" 2>"$XSESSION_DIR/app.err" &
-xsession_track $!
-xsession_wait_until 10 test -S "$XDG_RUNTIME_DIR/pixelmarque/instance" ||
-    fail "the app did not start: $(cat "$XSESSION_DIR/app.err")"
-sleep 0.5
+start_app
 full_screen
 area
 escape

@@ -7,50 +7,12 @@
 # Num Lock on changes nothing.
 #
 # Usage: hotkeys-xvfb.sh <path to pixelmarque>   (pixelmarque-screencapture lies beside it)
+# On failure a screenshot of the screen is left in the current folder.
 set -euo pipefail
 app=$(realpath "$1")
-tool=$(dirname "$app")/pixelmarque-screencapture
-# shellcheck source=tests/xsession.sh
-source "$(dirname "$0")/../xsession.sh"
-export XSESSION_ARTIFACTS=$PWD
-fail() { xsession_fail "$@"; }
-unset PIXELMARQUE_PLATFORM
+# shellcheck source=tests/app/app-rig.sh
+source "$(dirname "$0")/app-rig.sh"
 [ -x "$tool" ] || fail "no capture tool beside the app: $tool"
-
-# The visible windows titled Pixelmarque (editors, alerts), without the tray icon.
-app_windows() {
-    local id
-    for id in $(xdotool search --onlyvisible --name '^Pixelmarque$' 2>/dev/null); do
-        [ "$(xdotool getwindowgeometry "$id" | awk '$1 == "Geometry:" { split($2, s, "x");
-            print (s[1] > 48 && s[2] > 48) }')" = 1 ] && echo "$id"
-    done | sort
-}
-
-new_window() {
-    local known=$2 deadline=$((SECONDS + $1)) id
-    while [ "$SECONDS" -le "$deadline" ]; do
-        id=$(comm -13 <(echo "$known") <(app_windows) | head -n1)
-        [ -z "$id" ] || {
-            echo "$id"
-            return 0
-        }
-        sleep 0.02
-    done
-    return 1
-}
-
-# The running capture tools of this session.
-tool_pids() {
-    local proc
-    for proc in /proc/[0-9]*; do
-        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$tool" ] || continue
-        tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" &&
-            basename "$proc"
-    done
-}
-tool_count() { tool_pids | wc -l; }
-tool_ended() { [ "$(tool_count)" = 0 ]; }
-overlay_shown() { xdotool search --onlyvisible --classname '^pixelmarque-screencapture$'; }
 
 # Another program's passive grab of Ctrl+Shift+2 (keycode 11), held until it is stopped.
 hold_ctrl_shift_2() {
@@ -70,8 +32,8 @@ xcb.xcb_flush(connection)
 print("held", flush=True)
 time.sleep(3600)
 ' >"$XSESSION_DIR/holder.out" 2>&1 &
-    xsession_track $!
-    xsession_wait_until 5 grep -qx held "$XSESSION_DIR/holder.out" ||
+    session_track $!
+    session_wait_until 5 grep -qx held "$XSESSION_DIR/holder.out" ||
         fail "the test client could not grab Ctrl+Shift+2: $(cat "$XSESSION_DIR/holder.out")"
 }
 
@@ -86,15 +48,9 @@ full_screen() {
     before=$(app_windows)
     xdotool key ctrl+shift+1
     editor=$(new_window 10 "$before") || fail "$what: Ctrl+Shift+1 opened no editor"
-    [ "$(xdotool getactivewindow)" = "$editor" ] || fail "$what: the editor is not focused"
-    xdotool key ctrl+c
-    xsession_wait_until 5 sh -c 'xclip -selection clipboard -t TARGETS -o | grep -qx image/png' ||
-        fail "$what: no image/png on the clipboard"
-    size=$(xclip -selection clipboard -t image/png -o | identify -format '%wx%h' -)
+    copy_editor_image "$editor" "$XSESSION_DIR/full.png" "$what"
+    size=$(identify -format '%wx%h' "$XSESSION_DIR/full.png")
     [ "$size" = 1600x1000 ] || fail "$what: the capture is $size, not the 1600x1000 screen"
-    xsession_wait_until 5 sh -c "! xdotool getwindowname $editor" ||
-        fail "$what: the editor did not close after the copy"
-    echo | xclip -selection clipboard
 }
 
 # A combination that must start nothing: no tool, no window.
@@ -114,30 +70,22 @@ second_press() {
     local before
     before=$(app_windows)
     xdotool key ctrl+shift+alt+3
-    xsession_wait_until 5 overlay_shown || fail "Ctrl+Shift+Alt+3 showed no window selection"
+    session_wait_until 5 overlay_shown || fail "Ctrl+Shift+Alt+3 showed no window selection"
     xdotool key ctrl+shift+1
     sleep 0.8
     [ "$(tool_count)" = 1 ] || fail "a second capture started during the first: $(tool_count)"
     xdotool key Escape
-    xsession_wait_until 5 tool_ended || fail "the window selection did not end on Escape"
+    session_wait_until 5 tool_ended || fail "the window selection did not end on Escape"
     sleep 0.3
     [ "$(app_windows)" = "$before" ] || fail "a window showed after Escape: $(app_windows)"
 }
 
 xsession_start --tray
 hold_ctrl_shift_2
-convert -size 400x300 xc:'#3a7f2c' PNG24:"$XSESSION_DIR/green.png"
-display -title target -geometry +600+400 "$XSESSION_DIR/green.png" >/dev/null 2>&1 &
-xsession_track $!
-xsession_wait_until 10 xdotool search --onlyvisible --name '^target$' ||
-    fail "the test window did not show"
+show_target_window 400x300 +600+400 ""
 target=$(xdotool search --onlyvisible --name '^target$' | head -n1)
 
-"$app" 2>"$XSESSION_DIR/app.err" &
-xsession_track $!
-xsession_wait_until 10 test -S "$XDG_RUNTIME_DIR/pixelmarque/instance" ||
-    fail "the app did not start: $(cat "$XSESSION_DIR/app.err")"
-sleep 0.5
+start_app
 # The held combination is given up without a word.
 [ -z "$(app_windows)" ] || fail "the app showed a window at start: $(app_windows)"
 

@@ -58,7 +58,7 @@ finish() {
 # Waits for `count` overlays, then a moment for the keyboard grab that follows their mapping.
 wait_overlays() {
     local count=${1:-1}
-    xsession_wait_until 15 overlays_at_least "$count" || fail "no overlay: $(cat "$work/stderr")"
+    session_wait_until 15 overlays_at_least "$count" || fail "no overlay: $(cat "$work/stderr")"
     sleep 0.3
 }
 
@@ -130,13 +130,13 @@ framed_rect() {
 
 window_mode() {
     "$helper" window 320 200 '#3366cc' >"$work/window.log" 2>&1 &
-    xsession_track $!
-    xsession_wait_until 10 xdotool search --onlyvisible --name '^capture-test-window$' ||
+    session_track $!
+    session_wait_until 10 xdotool search --onlyvisible --name '^capture-test-window$' ||
         fail "the test window did not show"
     local id
     id=$(xdotool search --onlyvisible --name '^capture-test-window$' | head -1)
     xdotool windowmove --sync "$id" 600 300
-    xsession_wait_until 5 xprop -id "$id" _NET_FRAME_EXTENTS || fail "openbox gave no frame"
+    session_wait_until 5 xprop -id "$id" _NET_FRAME_EXTENTS || fail "openbox gave no frame"
     sleep 0.3
     local rect left top
     read -r rect left top < <(framed_rect "$id")

@@ -17,7 +17,7 @@ convert -size 1920x1080 xc: -seed 7 +noise Random -alpha off -depth 8 "$work/wal
 convert -size 1920x1080 xc:'#808080' "$work/grey.png"
 swaymsg output HEADLESS-1 bg "$work/wallpaper.png" stretch >/dev/null
 screen_is() { grim "$work/screen.png" && [ "$(compare -metric AE "$1" "$work/screen.png" null: 2>&1)" = 0 ]; }
-waylandsession_wait_until 10 screen_is "$work/wallpaper.png" || fail "the wallpaper is not on the screen"
+session_wait_until 10 screen_is "$work/wallpaper.png" || fail "the wallpaper is not on the screen"
 
 same_pixels() { # expected actual what
     local differ
@@ -61,10 +61,10 @@ full_screen() {
 # Escape typed on a real (virtual) keyboard cancels.
 overlay_cancelled() {
     start -i -x "$work/cancelled.png"
-    waylandsession_wait_until 10 overlay_covers_screen || fail "no full-screen overlay: $(cat "$work/stderr")"
+    session_wait_until 10 overlay_covers_screen || fail "no full-screen overlay: $(cat "$work/stderr")"
     swaymsg output HEADLESS-1 bg "$work/grey.png" stretch >/dev/null
     sleep 0.3
-    waylandsession_wait_until 5 screen_is "$work/wallpaper.png" ||
+    session_wait_until 5 screen_is "$work/wallpaper.png" ||
         fail "the overlay does not show the frozen screen one to one"
     wtype -s 300 -k Escape
     finish
@@ -85,7 +85,7 @@ portal_selection() {
         else
             QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-gone start -i -x "$work/picked.png"
         fi
-        waylandsession_wait_until 10 pgrep -x slurp || fail "$how: the portal's selection did not start"
+        session_wait_until 10 pgrep -x slurp || fail "$how: the portal's selection did not start"
         wtype -s 300 -k Escape
         finish
         expect_failure "$how, Escape in the portal's selection" "$work/picked.png"
@@ -97,8 +97,8 @@ portal_selection() {
 start_bare_bus() {
     sed "s|<listen>.*</listen>|<listen>unix:path=$work/bus</listen>|" \
         "$WAYLANDSESSION_DIR/bus.conf" >"$work/bus.conf"
-    waylandsession_spawn "$work/bus.log" dbus-daemon --config-file="$work/bus.conf" --nofork
-    waylandsession_wait_until 10 test -S "$work/bus" || fail "the bare bus did not start"
+    session_spawn "$work/bus.log" dbus-daemon --config-file="$work/bus.conf" --nofork
+    session_wait_until 10 test -S "$work/bus" || fail "the bare bus did not start"
 }
 
 no_portal() {
@@ -144,9 +144,9 @@ name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)
 Portal(bus, "/org/freedesktop/portal/desktop")
 GLib.MainLoop().run()
 EOF
-    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus waylandsession_spawn "$work/stand-in.log" \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus session_spawn "$work/stand-in.log" \
         /usr/bin/python3 "$work/stand-in.py" "$work/answer"
-    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus waylandsession_wait_until 10 \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus session_wait_until 10 \
         waylandsession_has_owner org.freedesktop.portal.Desktop ||
         fail "the stand-in portal did not start: $(cat "$work/stand-in.log")"
 }

@@ -14,9 +14,9 @@ work=$XSESSION_DIR
 export PIXELMARQUE_PLATFORM=null
 mkfifo "$work/in"
 "$probe" <"$work/in" >"$work/out" 2>"$work/probe.log" &
-xsession_track $!
+session_track $!
 exec {keep}>"$work/in" # the probe lives while this stays open
-xsession_wait_until 10 grep -q copied "$work/out" ||
+session_wait_until 10 grep -q copied "$work/out" ||
     fail "the probe did not copy: $(cat "$work/probe.log")"
 
 targets=$(xclip -selection clipboard -t TARGETS -o)

@@ -1,0 +1,107 @@
+# shellcheck shell=bash
+# What the whole-app scripts beside it share, to be sourced after setting `app` to the real path
+# of pixelmarque:
+#
+#   app=$(realpath "$1")
+#   source "$(dirname "$0")/app-rig.sh"
+#
+# It sources tests/xsession.sh, defines `fail` (a screenshot of the screen at a failure is left
+# in the current folder), sets `tool` to the capture tool beside the app, keeps the caller's
+# PIXELMARQUE_PLATFORM out, and gives helpers to find the app's windows and processes.
+
+# shellcheck source=tests/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
+export XSESSION_ARTIFACTS=$PWD
+fail() { xsession_fail "$@"; }
+unset PIXELMARQUE_PLATFORM
+tool=$(dirname "${app:?set app before sourcing app-rig.sh}")/pixelmarque-screencapture
+
+# "x y width height" of a window, on the screen.
+geometry() {
+    xdotool getwindowgeometry "$1" 2>/dev/null |
+        awk '$1 == "Position:" { split($2, p, ","); x = p[1]; y = p[2] }
+             $1 == "Geometry:" { split($2, s, "x"); print x, y, s[1], s[2] }'
+}
+
+# The visible windows titled Pixelmarque (editors, alerts, the stand-in window), without the
+# tray icon, which bears the same title.
+app_windows() {
+    local id w h
+    for id in $(xdotool search --onlyvisible --name '^Pixelmarque$' 2>/dev/null); do
+        read -r _ _ w h < <(geometry "$id") || continue
+        [ "$w" -le 48 ] || [ "$h" -le 48 ] || echo "$id"
+    done | sort
+}
+
+# Waits up to `seconds` for a visible Pixelmarque window that is not among `known` (a list of
+# ids) and prints its id.
+new_window() {
+    local known=$2 deadline=$((SECONDS + $1)) id
+    while [ "$SECONDS" -le "$deadline" ]; do
+        id=$(comm -13 <(echo "$known") <(app_windows) | head -n1)
+        [ -z "$id" ] || {
+            echo "$id"
+            return 0
+        }
+        sleep 0.02
+    done
+    return 1
+}
+
+window_shown() { app_windows | grep -qx "$1"; }
+window_gone() { ! window_shown "$1"; }
+
+# The processes of this session running `executable` (other tests may run it meanwhile).
+session_processes() {
+    local executable=$1 proc
+    for proc in /proc/[0-9]*; do
+        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$executable" ] || continue
+        if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
+        then
+            basename "$proc"
+        fi
+    done
+}
+app_pids() { session_processes "$app"; }
+tool_pids() { session_processes "$tool"; }
+tool_count() { tool_pids | wc -l; }
+tool_running() { [ -n "$(tool_pids)" ]; }
+tool_ended() { ! tool_running; }
+overlay_shown() { xdotool search --onlyvisible --classname '^pixelmarque-screencapture$'; }
+
+clipboard_has_png() { xclip -selection clipboard -t TARGETS -o | grep -qx image/png; }
+
+# Starts the app in the background with no file and waits until it serves other launches.
+start_app() {
+    "$app" 2>"$XSESSION_DIR/app.err" &
+    session_track $!
+    session_wait_until 10 test -S "$XDG_RUNTIME_DIR/pixelmarque/instance" ||
+        fail "the app did not start: $(cat "$XSESSION_DIR/app.err")"
+    # A moment more for the rest of its start-up.
+    sleep 0.5
+}
+
+# Shows a window of plain green, titled "target", of `size` at `position` ("+X+Y").
+show_target_window() {
+    local size=$1 position=$2 what=$3
+    convert -size "$size" xc:'#3a7f2c' PNG24:"$XSESSION_DIR/green.png"
+    display -title target -geometry "$position" "$XSESSION_DIR/green.png" >/dev/null 2>&1 &
+    session_track $!
+    session_wait_until 10 xdotool search --onlyvisible --name '^target$' ||
+        fail "${what}the test window did not show"
+}
+
+# Checks that a capture's editor has the focus, copies its image to `file`, waits for the editor
+# to close by itself and empties the clipboard, so that the next copy is told apart.
+copy_editor_image() {
+    local editor=$1 file=$2 what=$3
+    local active
+    active=$(xdotool getactivewindow 2>/dev/null || true)
+    [ "$active" = "$editor" ] || fail "$what: the editor $editor is not focused (active: $active)"
+    xdotool key ctrl+c
+    session_wait_until 5 clipboard_has_png || fail "$what: no image/png on the clipboard"
+    xclip -selection clipboard -t image/png -o >"$file"
+    session_wait_until 5 sh -c "! xdotool getwindowname $editor" ||
+        fail "$what: the editor did not close after the copy"
+    echo | xclip -selection clipboard
+}

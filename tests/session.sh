@@ -1,0 +1,93 @@
+# shellcheck shell=bash
+# Process tracking for the private test sessions (tests/xsession.sh, tests/waylandsession.sh),
+# which source it; their callers use these functions directly:
+#
+#   session_spawn LOG PROGRAM [ARGS...]     start in the background, tied to this shell
+#   some-program & session_track $!         stop this PID at exit
+#   session_wait_until SECONDS COMMAND...   poll until the command succeeds
+#   session_ended PID / session_stop_pid PID
+#
+# Every tracked process is stopped by its PID when the shell exits, newest first, also on
+# failure or INT/TERM; then the folder of session_make_home goes. The library owns the EXIT
+# trap: a session library puts in session_on_exit_hook the name of the function its callers
+# may define for their own clean-up, which then runs before any process is stopped.
+
+session_pids=()
+session_dir=""
+session_on_exit_hook=""
+
+# Records a PID to stop at exit.
+session_track() {
+    session_pids+=("$1")
+}
+
+# True once a process has ended: gone, or a zombie not yet reaped.
+session_ended() {
+    [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]
+}
+
+# Sends TERM to one PID, waits up to about two seconds, then sends KILL. Returns at once for a
+# process that is already gone.
+session_stop_pid() {
+    local pid=$1
+    kill "$pid" 2>/dev/null || return 0
+    local _
+    for _ in $(seq 40); do
+        session_ended "$pid" && break
+        sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# Runs a command until it succeeds or `seconds` have passed. Returns its last status.
+session_wait_until() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+session_cleanup() {
+    local status=$?
+    if [ -n "$session_on_exit_hook" ] && declare -F "$session_on_exit_hook" >/dev/null; then
+        "$session_on_exit_hook" || true
+    fi
+    # Newest first: the programs under test before the servers they talk to.
+    local i
+    for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
+        session_stop_pid "${session_pids[i]}"
+    done
+    session_pids=()
+    [ -z "$session_dir" ] || rm -rf "$session_dir"
+    return "$status"
+}
+trap session_cleanup EXIT
+# A signal still runs the clean-up: exit leads to the EXIT trap.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Starts a background program that goes away with this shell even if the shell is killed
+# outright (a CTest timeout), and records its PID.
+session_spawn() {
+    local log=$1
+    shift
+    setpriv --pdeathsig TERM -- "$@" >"$log" 2>&1 &
+    session_track $!
+}
+
+# Creates a private folder under $TMPDIR named after `name`, removed at exit, with runtime and
+# home folders inside; sets session_dir and points XDG_RUNTIME_DIR, HOME and the XDG folders
+# there.
+session_make_home() {
+    session_dir=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXXXX")
+    mkdir -m 0700 "$session_dir/runtime" "$session_dir/home"
+    export XDG_RUNTIME_DIR="$session_dir/runtime"
+    export HOME="$session_dir/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+    export XDG_DATA_HOME="$HOME/.local/share"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+}
