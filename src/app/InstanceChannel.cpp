@@ -1,11 +1,12 @@
 #include "InstanceChannel.h"
 
+#include "PrivateFolder.h"
+
+#include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
-#include <cerrno>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -16,17 +17,6 @@ namespace {
 // byte first.
 constexpr quint8 kFormat = 1;
 constexpr quint16 kMaxTokenSize = 1024;
-
-// Creates `path` mode 0700 if missing, then accepts it only if it is a directory we own that
-// nobody else can enter; lstat, so a link planted in its place is refused rather than followed.
-bool ensurePrivateDirectory(const QByteArray& path) {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
 
 // Startup ids and activation tokens are short printable ASCII; anything else is not passed on.
 bool isPlainToken(QByteArrayView token) {
@@ -111,7 +101,7 @@ InstanceAddress InstanceAddress::forThisSession() {
         const QByteArray folder = runtime + "/pixelmarque";
         const QByteArray socket = folder + "/instance";
         if (socket.size() < qsizetype(sizeof(sockaddr_un::sun_path)) &&
-            ensurePrivateDirectory(folder))
+            ensurePrivateDirectory(QFile::decodeName(folder)))
             return {socket, folder + "/instance.lock"};
     }
     // Anyone can bind an abstract name: both ends check who is on the other side.

@@ -10,18 +10,6 @@
 
 namespace {
 
-// Creates `path` mode 0700 if missing, then accepts it only if it is a directory we own that
-// nobody else can enter; lstat, so a link planted in its place is refused rather than followed.
-bool ensurePrivateDirectory(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
-
 std::optional<QString> runtimeRoot() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
@@ -48,6 +36,16 @@ std::optional<QString> temporaryRoot() {
 }
 
 } // namespace
+
+bool ensurePrivateDirectory(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
 
 std::optional<QString> privateFolder(const QString& name) {
     std::optional<QString> root = runtimeRoot();

@@ -12,3 +12,7 @@
 // Each folder on the way that we own is checked: a real directory (not a link), ours, with no
 // group or other permission bits. Returns nothing when no such folder can be had.
 std::optional<QString> privateFolder(const QString& name);
+
+// Creates `path` mode 0700 if missing, then accepts it only if it is a directory we own that
+// nobody else can enter; lstat, so a link planted in its place is refused rather than followed.
+bool ensurePrivateDirectory(const QString& path);
