@@ -291,7 +291,7 @@ BENCHMARK(BM_RequestToOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "AppBench needs an X server: run it through "
-                             "bench/run-in-xsession.sh\n");
+                             "tests/rigs/run-in-xsession.sh\n");
         return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,7 @@
 # pm_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
-# One executable per test file, run by CTest on Qt's offscreen platform.
+# One executable per test file, run by CTest on Qt's offscreen platform in an environment of its
+# own (tests/rigs/private-env.sh): a private runtime folder, no session bus, display or sound
+# server of the caller's.
 function(pm_add_test name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
@@ -7,7 +9,7 @@ function(pm_add_test name)
   target_compile_definitions(${name} PRIVATE PM_FIXTURES_DIR="${PM_FIXTURES_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   pm_set_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/rigs/private-env.sh $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${PM_SANITIZER_ENV};${arg_ENVIRONMENT}"
     TIMEOUT 300)

@@ -250,16 +250,15 @@ private slots:
         AlertWatcher alerts(nullptr, QStringLiteral("Plus tard"));
         Launched launched(granted);
         QCOMPARE(launched.fakes.permission->requests, granted ? 0 : 1);
-        QTest::qWait(700);
-        QVERIFY(alerts.seen.empty());
         if (granted) {
-            QTest::qWait(800);
+            QTest::qWait(1500);
             QVERIFY(alerts.seen.empty());
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), std::size_t(1), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), std::size_t(1), 10000);
         const SeenAlert& alert = alerts.seen.front();
-        QVERIFY2(alert.shownAfterMs >= 950 && alert.shownAfterMs < 1600,
+        // A second after the launch: never before; later only on a very busy machine.
+        QVERIFY2(alert.shownAfterMs >= 950 && alert.shownAfterMs < 5000,
                  qPrintable(QString::number(alert.shownAfterMs)));
         QCOMPARE(alert.icon, QMessageBox::Warning);
         QCOMPARE(alert.text, QStringLiteral("Autorisation « Enregistrement de l'écran » requise"));

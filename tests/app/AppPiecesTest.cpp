@@ -3,7 +3,7 @@
 #include "ScreenScale.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -53,14 +53,14 @@ private slots:
 
         const RelaunchCommand command = relaunchCommand(executable);
         QCOMPARE(command.program, QStringLiteral("/bin/sh"));
-        QElapsedTimer clock;
-        clock.start();
+        // Timed by the marker's own modification time, so that a late look on a busy machine
+        // cannot be mistaken for an early start.
+        const QDateTime launched = QDateTime::currentDateTime();
         QVERIFY(QProcess::startDetached(command.program, command.arguments));
-        QTest::qWait(800);
-        QVERIFY2(!QFile::exists(marker), "started before the second was over");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 3000);
-        QVERIFY(clock.elapsed() >= 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 15000);
         QTRY_VERIFY(QFileInfo(marker).size() > 0);
+        const qint64 after = launched.msecsTo(QFileInfo(marker).lastModified());
+        QVERIFY2(after >= 950, qPrintable(QStringLiteral("started %1 ms after").arg(after)));
         QFile started(marker);
         QVERIFY(started.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(started.readAll()).trimmed(), executable + QStringLiteral("|0"));

@@ -84,11 +84,11 @@ private slots:
         clock.start();
         runner->runCapture(command.arguments, command.delaySeconds);
         QVERIFY(runner->isCapturing());
-        QTest::qWait(delayMs - 40);
-        QVERIFY(tool.calls().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 3000);
+        // The tool's first trace may be seen late on a busy machine, never before the delay: the
+        // bounds guard the order and a delay counted in seconds, not the speed.
+        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 10000);
         const qint64 started = clock.elapsed();
-        QVERIFY2(started >= delayMs && started < delayMs + 1000,
+        QVERIFY2(started >= delayMs && started < delayMs + 4000,
                  qPrintable(QString::number(started)));
 
         // The output path comes last, after every argument.

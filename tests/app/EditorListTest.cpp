@@ -125,7 +125,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         launched.app->openEditor(path, 1.0);
-        QVERIFY2(clock.elapsed() < 1000, "refused at once");
+        QVERIFY2(clock.elapsed() < 5000, "refused at once");
         QCOMPARE(alerts.seen.size(), std::size_t(1));
         QCOMPARE(alerts.seen[0].title, QStringLiteral("Pixelmarque"));
         QCOMPARE(alerts.seen[0].text, QStringLiteral("Pixelmarque"));

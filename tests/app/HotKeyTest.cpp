@@ -91,7 +91,7 @@ private slots:
             QVERIFY(tool.calls().isEmpty());
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 15000);
         const QStringList got = tool.calls().front();
         QCOMPARE(got.mid(0, got.size() - 1), arguments);
         QTRY_VERIFY(!app.isCapturing());
@@ -113,7 +113,7 @@ private slots:
         keys->press(2);
         QVERIFY(!app->isCapturing());
         QTRY_VERIFY(app->isCapturing());
-        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(tool.calls().size(), 1, 15000);
         keys->press(1);
         keys->press(3);
         QTest::qWait(400);

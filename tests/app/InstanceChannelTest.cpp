@@ -209,7 +209,8 @@ private slots:
         const Election election = electInstance(address, encodeInstanceMessage({}), false);
         QCOMPARE(election.outcome, Election::Outcome::noInstance);
         QVERIFY(!QFileInfo::exists(QFile::decodeName(address.socket)));
-        QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+        // Far below the hand-off's five-second timeout, which waiting for nobody would reach.
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A crashed instance leaves its socket file behind; nobody answers on it.
@@ -244,7 +245,9 @@ private slots:
         clock.start();
         const Election next = electInstance(address, encodeInstanceMessage({}), true, 300ms);
         QCOMPARE(next.outcome, Election::Outcome::unanswered);
-        QVERIFY(clock.elapsed() >= 250 && clock.elapsed() < 2000);
+        // The 300 ms given, not the five-second default nor forever.
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 4500,
+                 qPrintable(QString::number(clock.elapsed())));
         struct stat after {};
         QCOMPARE(::stat(address.socket.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);

@@ -170,7 +170,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         const Run open = run({"open", "shot.png", "gone.png"}, withDisplay());
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // Handed over, not waiting out the five-second timeout of an instance that never answers.
+        QVERIFY2(clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(open.status, 1); // one file could not be read, the other was handed on
         QCOMPARE(open.err, "pixelmarque : impossible de lire l'image « " +
                                session->filePath("gone.png") + " »\n");

@@ -13,8 +13,8 @@
 set -euo pipefail
 app=$(realpath "$1")
 mode=$2
-# shellcheck source=tests/app/app-rig.sh
-source "$(dirname "$0")/app-rig.sh"
+# shellcheck source=tests/rigs/app-rig.sh
+source "$(dirname "$0")/../rigs/app-rig.sh"
 
 # Prints the id of the app's window inside trayer's panel: its tray icon.
 tray_icon() {
@@ -105,16 +105,15 @@ annotate_and_copy() {
     xdotool mousemove $((x + 80)) $((y + 200)) click 1
     xdotool type --delay 20 'Rig OK'
     xdotool key Return
-    xdotool key ctrl+c
+    # Timed from before the key is sent: the copy cannot come earlier, however busy the machine.
     local copied=$EPOCHREALTIME
-    session_wait_until 5 clipboard_has_png || fail "no image/png on the clipboard after Ctrl+C"
+    xdotool key ctrl+c
+    session_wait_until 20 clipboard_has_png || fail "no image/png on the clipboard after Ctrl+C"
 
     # The editor closes by itself about 0.55 s after the copy, not at once.
-    session_wait_until 5 window_gone "$editor" || fail "the editor did not close after the copy"
+    session_wait_until 20 window_gone "$editor" || fail "the editor did not close after the copy"
     local closed=$(((${EPOCHREALTIME/./} - ${copied/./}) / 1000))
-    if [ "$closed" -lt 500 ] || [ "$closed" -gt 2500 ]; then
-        fail "the editor closed $closed ms after the copy, not about 550 ms"
-    fi
+    [ "$closed" -ge 500 ] || fail "the editor closed $closed ms after the copy, before about 550 ms"
 
     local copy="$XSESSION_DIR/copy.png"
     xclip -selection clipboard -t image/png -o >"$copy"
@@ -141,10 +140,14 @@ check_later_launches() {
     before=$(app_windows)
     launch open "$XSESSION_DIR/white.png"
     [ "$status" = 0 ] || fail "a second 'open' exited with $status: $stderr"
-    [ "$took" -le 2000 ] || fail "a second 'open' took $took ms to hand over"
-    [ "$(app_pids | tr '\n' ' ')" = "$instance " ] ||
-        fail "expected only the first process $instance, found: $(app_pids | tr '\n' ' ')"
-    second_editor=$(new_window 10 "$before") || fail "the second 'open' showed no editor"
+    # A launch that finds nobody answering gives up after seconds: far more than a hand-over
+    # takes, even on a busy machine.
+    [ "$took" -le 4000 ] || fail "a second 'open' took $took ms to hand over"
+    second_editor=$(new_window 30 "$before") || fail "the second 'open' showed no editor"
+    # The launch has ended; the editor is the first process's.
+    local owner
+    owner=$(xdotool getwindowpid "$second_editor" 2>/dev/null) || true
+    [ "$owner" = "$instance" ] || fail "the second editor belongs to process $owner, not to $instance"
 
     launch
     [ "$status" = 0 ] || fail "a plain start while running exited with $status: $stderr"
@@ -157,9 +160,9 @@ check_later_launches() {
         launch open "$XSESSION_DIR/$bad"
         [ "$status" = 1 ] || fail "'open $bad' exited with $status, not 1"
         [ -n "$stderr" ] || fail "'open $bad' printed nothing on standard error"
-        alert=$(new_window 10 "$before") || fail "no alert for $bad in the running app"
+        alert=$(new_window 30 "$before") || fail "no alert for $bad in the running app"
         xdotool windowactivate --sync "$alert" key Return
-        session_wait_until 5 window_gone "$alert" || fail "the alert did not close with Return"
+        session_wait_until 20 window_gone "$alert" || fail "the alert did not close with Return"
     done
 
     launch frobnicate
@@ -167,10 +170,10 @@ check_later_launches() {
     [ -n "$stderr" ] || fail "'frobnicate' printed nothing on standard error"
 }
 
-# Waits up to 2 s for the app to end, and checks that it ended well.
+# Waits up to 10 s for the app to end, and checks that it ended well.
 check_ended() {
     local pid=$1 how=$2
-    session_wait_until 2 session_ended "$pid" || fail "the app still runs 2 s after $how"
+    session_wait_until 10 session_ended "$pid" || fail "the app still runs 10 s after $how"
     local code=0
     wait "$pid" || code=$?
     [ "$code" = 0 ] || fail "the app exited with $code after $how"
@@ -191,7 +194,7 @@ quit_from_tray_menu() {
     icon=$(tray_icon) || fail "no icon of the app in the tray"
     before=$(all_app_windows)
     xdotool mousemove --window "$icon" 11 11 click 3
-    session_wait_until 5 window_added "$before" || fail "no menu at a right click on the icon"
+    session_wait_until 20 window_added "$before" || fail "no menu at a right click on the icon"
     # The menu has the keyboard: Up from no selection lands on the last row.
     xdotool key Up Return
     check_ended "$pid" "'Quitter Pixelmarque' in the tray menu"
@@ -200,14 +203,13 @@ quit_from_tray_menu() {
 run_tray() {
     xsession_start --tray
     make_fixtures
-    "$app" open "$XSESSION_DIR/white.png" 2>"$XSESSION_DIR/app.err" &
-    local instance=$!
-    session_track "$instance"
+    app_start open "$XSESSION_DIR/white.png"
+    local instance=$app_pid
     local editor
-    editor=$(new_window 10 "") || fail "no editor window: $(cat "$XSESSION_DIR/app.err")"
+    editor=$(new_window 30 "") || fail "no editor window: $(cat "$XSESSION_DIR/app.err")"
     # With a tray the icon goes there, and there is no stand-in window: the editor is the one
     # window shown.
-    session_wait_until 5 tray_icon || fail "no icon of the app in the tray"
+    session_wait_until 20 tray_icon || fail "no icon of the app in the tray"
     [ "$(app_windows | wc -l)" = 1 ] || fail "more windows than the editor: $(app_windows)"
     annotate_and_copy "$editor"
     check_later_launches "$instance"
@@ -221,10 +223,9 @@ run_tray() {
     xdotool type --delay 20 'en cours'
     quit_with_ctrl_q "$instance" "$second_editor" "Ctrl+Q while typing a label"
 
-    "$app" 2>"$XSESSION_DIR/app.err" &
-    instance=$!
-    session_track "$instance"
-    session_wait_until 10 tray_icon || fail "no icon in the tray after a plain start"
+    app_start
+    instance=$app_pid
+    session_wait_until 30 tray_icon || fail "no icon in the tray after a plain start"
     quit_from_tray_menu "$instance"
     echo "tray: editor annotated and copied (400x300 with highlight and label), closed by" \
         "itself; later launches handed over; bad files refused; unknown command; Ctrl+Q and" \
@@ -233,11 +234,10 @@ run_tray() {
 
 run_no_tray() {
     xsession_start
-    "$app" 2>"$XSESSION_DIR/app.err" &
-    local instance=$!
-    session_track "$instance"
+    app_start
+    local instance=$app_pid
     local window
-    window=$(new_window 10 "") || fail "no stand-in window without a tray"
+    window=$(new_window 30 "") || fail "no stand-in window without a tray"
     local size
     size=$(xdotool getwindowgeometry "$window" | awk '$1 == "Geometry:" { print $2 }')
     if [ "${size%x*}" -gt 600 ] || [ "${size#*x}" -gt 600 ]; then

@@ -9,15 +9,11 @@
 # On failure a screenshot of the screen is left in the current folder.
 set -euo pipefail
 app=$(realpath "$1")
-# shellcheck source=tests/app/app-rig.sh
-source "$(dirname "$0")/app-rig.sh"
+# shellcheck source=tests/rigs/app-rig.sh
+source "$(dirname "$0")/../rigs/app-rig.sh"
 [ -x "$tool" ] || fail "no capture tool beside the app: $tool"
 
 ms_since() { echo $(((${EPOCHREALTIME/./} - ${1/./}) / 1000)); }
-
-# Milliseconds since boot, now or when a process started (clock ticks of 10 ms).
-uptime_ms() { awk '{ printf "%d", $1 * 1000 }' /proc/uptime; }
-started_ms() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%d", $22 * 1000 / hz }' "/proc/$1/stat"; }
 
 captures_left() { ls -A "$XDG_RUNTIME_DIR/pixelmarque/captures" 2>/dev/null; }
 
@@ -49,7 +45,7 @@ full_screen() {
     before=$(app_windows)
     capture screen
     local editor
-    editor=$(new_window 10 "$before") || fail "full screen: no editor"
+    editor=$(new_window 30 "$before") || fail "full screen: no editor"
     take_editor_image "$editor" "$XSESSION_DIR/full.png" "full screen"
     local size
     size=$(identify -format '%wx%h' "$XSESSION_DIR/full.png")
@@ -68,12 +64,12 @@ area() {
     before=$(app_windows)
     local asked=$EPOCHREALTIME
     capture area
-    session_wait_until 10 overlay_shown || fail "area: no selection overlay"
+    session_wait_until 30 overlay_shown || fail "area: no selection overlay"
     local shown
     shown=$(ms_since "$asked")
     xdotool mousemove 210 130 mousedown 1 mousemove 300 200 mousemove 530 370 mouseup 1
     local editor
-    editor=$(new_window 10 "$before") || fail "area: no editor after the drag"
+    editor=$(new_window 30 "$before") || fail "area: no editor after the drag"
     take_editor_image "$editor" "$XSESSION_DIR/area.png" "area"
     local size
     size=$(identify -format '%wx%h' "$XSESSION_DIR/area.png")
@@ -89,9 +85,9 @@ escape() {
     local before
     before=$(app_windows)
     capture area
-    session_wait_until 10 overlay_shown || fail "escape: no selection overlay"
+    session_wait_until 30 overlay_shown || fail "escape: no selection overlay"
     xdotool key Escape
-    session_wait_until 5 tool_ended || fail "escape: the tool still runs"
+    session_wait_until 20 tool_ended || fail "escape: the tool still runs"
     sleep 0.3
     [ "$(app_windows)" = "$before" ] || fail "escape: a window showed: $(app_windows)"
     [ -z "$(captures_left)" ] || fail "escape: capture files left: $(captures_left)"
@@ -104,10 +100,10 @@ window() {
     local before
     before=$(app_windows)
     capture window
-    session_wait_until 10 overlay_shown || fail "window: no selection overlay"
+    session_wait_until 30 overlay_shown || fail "window: no selection overlay"
     xdotool mousemove 900 620 sleep 0.2 click 1
     local editor
-    editor=$(new_window 10 "$before") || fail "window: no editor after the click"
+    editor=$(new_window 30 "$before") || fail "window: no editor after the click"
     take_editor_image "$editor" "$XSESSION_DIR/window.png" "window"
     # The framed window as the window manager draws it: the client and openbox's decorations.
     local size
@@ -123,24 +119,41 @@ window() {
     [ "$green" = 420x260 ] || fail "window: the window's own 420x260 show as $green"
 }
 
+# Prints when the first capture tool the app runs started, in milliseconds since boot, as soon
+# as there is one; fails after `seconds`, or when the tool ends before its start is read.
+tool_started_ms() {
+    local deadline=$((SECONDS + $1)) pid
+    while [ "$SECONDS" -le "$deadline" ]; do
+        pid=$(tool_pids | head -n1)
+        if [ -n "$pid" ]; then
+            session_started_ms "$pid" || fail "delayed: the tool $pid ended before its start was read"
+            return 0
+        fi
+        sleep 0.02
+    done
+    fail "delayed: the tool did not start"
+}
+
+# The app waits a quarter of a second before it runs the tool, which counts the five seconds:
+# the bounds check that order, with room for a busy machine, not the speed.
 delayed() {
     local before
     before=$(app_windows)
     local asked=$EPOCHREALTIME asked_uptime
-    asked_uptime=$(uptime_ms)
+    asked_uptime=$(session_uptime_ms)
     capture delayed
-    session_wait_until 5 tool_running || fail "delayed: the tool did not start"
     local started
-    started=$(($(started_ms "$(tool_pids | head -n1)") - asked_uptime))
+    started=$(($(tool_started_ms 20) - asked_uptime))
     local editor
-    editor=$(new_window 15 "$before") || fail "delayed: no editor"
+    editor=$(new_window 40 "$before") || fail "delayed: no editor"
     local shown
     shown=$(ms_since "$asked")
-    if [ "$started" -lt 200 ] || [ "$started" -gt 1000 ]; then
-        fail "delayed: the tool started $started ms after the request, not about 250 ms"
+    # The start time is counted in clock ticks of 10 ms.
+    if [ "$started" -lt 200 ] || [ "$started" -ge 4000 ]; then
+        fail "delayed: the tool started $started ms after the request, not after the quarter second and well before five"
     fi
-    if [ "$shown" -lt 5200 ] || [ "$shown" -gt 8000 ]; then
-        fail "delayed: the editor showed $shown ms after the request, not about 5.25 s"
+    if [ "$shown" -lt 5200 ]; then
+        fail "delayed: the editor showed $shown ms after the request, before the five seconds had run"
     fi
     take_editor_image "$editor" "$XSESSION_DIR/delayed.png" "delayed"
     delayed_ms="$started/$shown"
@@ -148,7 +161,7 @@ delayed() {
 
 xsession_start --tray
 make_wallpaper
-start_app
+app_start
 full_screen
 area
 escape

@@ -10,8 +10,8 @@
 # On failure a screenshot of the screen is left in the current folder.
 set -euo pipefail
 app=$(realpath "$1")
-# shellcheck source=tests/app/app-rig.sh
-source "$(dirname "$0")/app-rig.sh"
+# shellcheck source=tests/rigs/app-rig.sh
+source "$(dirname "$0")/../rigs/app-rig.sh"
 [ -x "$tool" ] || fail "no capture tool beside the app: $tool"
 
 # Another program's passive grab of Ctrl+Shift+2 (keycode 11), held until it is stopped.
@@ -33,7 +33,7 @@ print("held", flush=True)
 time.sleep(3600)
 ' >"$XSESSION_DIR/holder.out" 2>&1 &
     session_track $!
-    session_wait_until 5 grep -qx held "$XSESSION_DIR/holder.out" ||
+    session_wait_until 20 grep -qx held "$XSESSION_DIR/holder.out" ||
         fail "the test client could not grab Ctrl+Shift+2: $(cat "$XSESSION_DIR/holder.out")"
 }
 
@@ -47,7 +47,7 @@ full_screen() {
     focus_other_window
     before=$(app_windows)
     xdotool key ctrl+shift+1
-    editor=$(new_window 10 "$before") || fail "$what: Ctrl+Shift+1 opened no editor"
+    editor=$(new_window 30 "$before") || fail "$what: Ctrl+Shift+1 opened no editor"
     copy_editor_image "$editor" "$XSESSION_DIR/full.png" "$what"
     size=$(identify -format '%wx%h' "$XSESSION_DIR/full.png")
     [ "$size" = 1600x1000 ] || fail "$what: the capture is $size, not the 1600x1000 screen"
@@ -70,12 +70,12 @@ second_press() {
     local before
     before=$(app_windows)
     xdotool key ctrl+shift+alt+3
-    session_wait_until 5 overlay_shown || fail "Ctrl+Shift+Alt+3 showed no window selection"
+    session_wait_until 20 overlay_shown || fail "Ctrl+Shift+Alt+3 showed no window selection"
     xdotool key ctrl+shift+1
     sleep 0.8
     [ "$(tool_count)" = 1 ] || fail "a second capture started during the first: $(tool_count)"
     xdotool key Escape
-    session_wait_until 5 tool_ended || fail "the window selection did not end on Escape"
+    session_wait_until 20 tool_ended || fail "the window selection did not end on Escape"
     sleep 0.3
     [ "$(app_windows)" = "$before" ] || fail "a window showed after Escape: $(app_windows)"
 }
@@ -85,7 +85,7 @@ hold_ctrl_shift_2
 show_target_window 400x300 +600+400 ""
 target=$(xdotool search --onlyvisible --name '^target$' | head -n1)
 
-start_app
+app_start
 # The held combination is given up without a word.
 [ -z "$(app_windows)" ] || fail "the app showed a window at start: $(app_windows)"
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 tool=$1
 helper=$2
-source "$(dirname "$0")/../xsession.sh"
+source "$(dirname "$0")/../rigs/xsession.sh"
 fail() { xsession_fail "$@"; }
 
 xsession_start --screen 1600x1000
@@ -31,19 +31,25 @@ overlays_at_least() { [ "$(overlays)" -ge "$1" ]; }
 mean_of() { convert "$1" -crop "$2" -format '%[fx:mean]' info:; }
 
 # While a drag is held: the screen as the overlay shows it must be the frozen screen itself
-# inside the selection (`rect`) and darker far outside it.
-check_overlay() {
-    local rect=$1 what=$2
-    sleep 0.3 # for the repaint after the last move
-    import -window root "$work/overlay.png"
+# inside the selection (`rect`) and darker far outside it, once the overlay has repainted after
+# the last move.
+overlay_as_expected() {
+    local rect=$1 shown frozen
+    import -window root "$work/overlay.png" || return 1
     convert "$work/overlay.png" -crop "$rect" +repage "$work/overlay-inside.png"
-    crop_root "$rect" "$work/root-inside.png"
-    same_pixels "$work/root-inside.png" "$work/overlay-inside.png" "$what: inside the selection"
-    local shown frozen
+    [ "$(compare -metric AE "$work/root-inside.png" "$work/overlay-inside.png" null: 2>&1)" = 0 ] ||
+        return 1
     shown=$(mean_of "$work/overlay.png" 100x100+1400+800)
     frozen=$(mean_of "$work/root.png" 100x100+1400+800)
-    awk -v s="$shown" -v f="$frozen" 'BEGIN { exit !(s < 0.75 * f) }' ||
-        fail "$what: not dimmed outside ($shown against $frozen)"
+    awk -v s="$shown" -v f="$frozen" 'BEGIN { exit !(s < 0.75 * f) }'
+}
+check_overlay() {
+    local rect=$1 what=$2
+    crop_root "$rect" "$work/root-inside.png"
+    session_wait_until 20 overlay_as_expected "$rect" && return 0
+    # Say which of the two failed.
+    same_pixels "$work/root-inside.png" "$work/overlay-inside.png" "$what: inside the selection"
+    fail "$what: not dimmed outside"
 }
 
 # Runs the tool in the background; `finish` waits for it and sets $status.
@@ -131,12 +137,12 @@ framed_rect() {
 window_mode() {
     "$helper" window 320 200 '#3366cc' >"$work/window.log" 2>&1 &
     session_track $!
-    session_wait_until 10 xdotool search --onlyvisible --name '^capture-test-window$' ||
+    session_wait_until 30 xdotool search --onlyvisible --name '^capture-test-window$' ||
         fail "the test window did not show"
     local id
     id=$(xdotool search --onlyvisible --name '^capture-test-window$' | head -1)
     xdotool windowmove --sync "$id" 600 300
-    session_wait_until 5 xprop -id "$id" _NET_FRAME_EXTENTS || fail "openbox gave no frame"
+    session_wait_until 20 xprop -id "$id" _NET_FRAME_EXTENTS || fail "openbox gave no frame"
     sleep 0.3
     local rect left top
     read -r rect left top < <(framed_rect "$id")

@@ -3,13 +3,40 @@
 # its wlr back-end, wtype as a real keyboard, grim and ImageMagick as outside readers of the
 # screen and of our files. What that portal cannot be made to say (a cancel, a hostile file) is
 # said by a small stand-in portal on a bus of its own.
-# Usage: portal-sway.sh <pixelmarque-screencapture>
+#
+# With `wlr-only`, the session has the wlr back-end alone, as a sway user without
+# xdg-desktop-portal-gtk does: the portal then offers no Screenshot, and the tool says so.
+# Usage: portal-sway.sh <pixelmarque-screencapture> [wlr-only]
 set -euo pipefail
 tool=$1
-source "$(dirname "$0")/../waylandsession.sh"
+mode=${2:-}
+# shellcheck source=tests/rigs/waylandsession.sh
+source "$(dirname "$0")/../rigs/waylandsession.sh"
 fail() { waylandsession_fail "$@"; }
 
+portal_interfaces() {
+    gdbus introspect --session --dest org.freedesktop.portal.Desktop \
+        --object-path /org/freedesktop/portal/desktop | sed -n 's/^ *interface \(org\.freedesktop\.portal\.[A-Za-z]*\) {$/\1/p'
+}
+
+if [ "$mode" = wlr-only ]; then
+    waylandsession_start --output 1920x1080 --backends wlr
+    portal_interfaces | grep -qx org.freedesktop.portal.Screenshot &&
+        fail "the portal offers Screenshot with the wlr back-end alone"
+    status=0
+    "$tool" -x "$WAYLANDSESSION_DIR/none.png" 2>"$WAYLANDSESSION_DIR/stderr" || status=$?
+    [ "$status" = 1 ] || fail "wlr only: exit status $status: $(cat "$WAYLANDSESSION_DIR/stderr")"
+    [ "$(cat "$WAYLANDSESSION_DIR/stderr")" = \
+        "pixelmarque-screencapture : le portail de bureau n'offre pas la capture d'écran." ] ||
+        fail "wlr only: $(cat "$WAYLANDSESSION_DIR/stderr")"
+    [ ! -e "$WAYLANDSESSION_DIR/none.png" ] || fail "wlr only: a file was written"
+    echo "ok wlr back-end alone: no Screenshot portal; the tool says so in one line, status 1"
+    exit 0
+fi
+
 waylandsession_start --output 1920x1080
+portal_interfaces | grep -qx org.freedesktop.portal.Screenshot ||
+    fail "the portal offers no Screenshot with the wlr and GTK back-ends"
 work=$WAYLANDSESSION_DIR/capture
 mkdir -m 0700 "$work"
 # Random pixels on the whole output, so any shift or scaling shows.
@@ -17,7 +44,7 @@ convert -size 1920x1080 xc: -seed 7 +noise Random -alpha off -depth 8 "$work/wal
 convert -size 1920x1080 xc:'#808080' "$work/grey.png"
 swaymsg output HEADLESS-1 bg "$work/wallpaper.png" stretch >/dev/null
 screen_is() { grim "$work/screen.png" && [ "$(compare -metric AE "$1" "$work/screen.png" null: 2>&1)" = 0 ]; }
-session_wait_until 10 screen_is "$work/wallpaper.png" || fail "the wallpaper is not on the screen"
+session_wait_until 30 screen_is "$work/wallpaper.png" || fail "the wallpaper is not on the screen"
 
 same_pixels() { # expected actual what
     local differ
@@ -61,10 +88,10 @@ full_screen() {
 # Escape typed on a real (virtual) keyboard cancels.
 overlay_cancelled() {
     start -i -x "$work/cancelled.png"
-    session_wait_until 10 overlay_covers_screen || fail "no full-screen overlay: $(cat "$work/stderr")"
+    session_wait_until 30 overlay_covers_screen || fail "no full-screen overlay: $(cat "$work/stderr")"
     swaymsg output HEADLESS-1 bg "$work/grey.png" stretch >/dev/null
     sleep 0.3
-    session_wait_until 5 screen_is "$work/wallpaper.png" ||
+    session_wait_until 20 screen_is "$work/wallpaper.png" ||
         fail "the overlay does not show the frozen screen one to one"
     wtype -s 300 -k Escape
     finish
@@ -77,6 +104,10 @@ overlay_cancelled() {
 
 # Window mode, and a session where Qt cannot show the overlay, leave the choice to the portal's
 # own selection (slurp under the wlr back-end). Escape there is an error for that back-end.
+# The wlr back-end runs slurp for its own selection.
+slurp_running() {
+    [ -n "$(session_descendants "${WAYLANDSESSION_BACKEND_PIDS[wlr]}" "$(command -v slurp)")" ]
+}
 portal_selection() {
     local how
     for how in window-mode no-overlay; do
@@ -85,7 +116,7 @@ portal_selection() {
         else
             QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-gone start -i -x "$work/picked.png"
         fi
-        session_wait_until 10 pgrep -x slurp || fail "$how: the portal's selection did not start"
+        session_wait_until 30 slurp_running || fail "$how: the portal's selection did not start"
         wtype -s 300 -k Escape
         finish
         expect_failure "$how, Escape in the portal's selection" "$work/picked.png"
@@ -98,7 +129,7 @@ start_bare_bus() {
     sed "s|<listen>.*</listen>|<listen>unix:path=$work/bus</listen>|" \
         "$WAYLANDSESSION_DIR/bus.conf" >"$work/bus.conf"
     session_spawn "$work/bus.log" dbus-daemon --config-file="$work/bus.conf" --nofork
-    session_wait_until 10 test -S "$work/bus" || fail "the bare bus did not start"
+    session_wait_until 30 test -S "$work/bus" || fail "the bare bus did not start"
 }
 
 no_portal() {
@@ -146,7 +177,7 @@ GLib.MainLoop().run()
 EOF
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus session_spawn "$work/stand-in.log" \
         /usr/bin/python3 "$work/stand-in.py" "$work/answer"
-    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus session_wait_until 10 \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus session_wait_until 30 \
         waylandsession_has_owner org.freedesktop.portal.Desktop ||
         fail "the stand-in portal did not start: $(cat "$work/stand-in.log")"
 }

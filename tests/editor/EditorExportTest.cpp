@@ -107,7 +107,7 @@ private slots:
 
         auto* button = editor->window()->findChild<QPushButton*>(QStringLiteral("copyButton"));
         QCOMPARE(button->text(), QStringLiteral("Copié \u2713"));
-        QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 15000);
         QVERIFY2(closedAfter >= 540, qPrintable(QString::number(closedAfter)));
     }
 

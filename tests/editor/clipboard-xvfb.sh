@@ -5,8 +5,8 @@
 # Usage: clipboard-xvfb.sh <path to ClipboardProbe>
 set -euo pipefail
 probe=$1
-# shellcheck source=tests/xsession.sh
-source "$(dirname "$0")/../xsession.sh"
+# shellcheck source=tests/rigs/xsession.sh
+source "$(dirname "$0")/../rigs/xsession.sh"
 fail() { xsession_fail "$@"; }
 xsession_start
 work=$XSESSION_DIR
@@ -16,7 +16,7 @@ mkfifo "$work/in"
 "$probe" <"$work/in" >"$work/out" 2>"$work/probe.log" &
 session_track $!
 exec {keep}>"$work/in" # the probe lives while this stays open
-session_wait_until 10 grep -q copied "$work/out" ||
+session_wait_until 30 grep -q copied "$work/out" ||
     fail "the probe did not copy: $(cat "$work/probe.log")"
 
 targets=$(xclip -selection clipboard -t TARGETS -o)

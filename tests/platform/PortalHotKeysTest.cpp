@@ -155,7 +155,7 @@ private slots:
         PortalHotKeys keys(QDBusConnection::sessionBus());
         int reports = 0;
         keys.registerHotKeys([&reports](std::uint32_t) { ++reports; });
-        QTRY_COMPARE_WITH_TIMEOUT(keys.state(), PortalHotKeys::State::unavailable, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(keys.state(), PortalHotKeys::State::unavailable, 15000);
         if (portal) {
             portal->caller = QDBusConnection::sessionBus().baseService();
             portal->activate(sessionPath, QStringLiteral("area"));

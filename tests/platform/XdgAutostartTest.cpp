@@ -275,7 +275,7 @@ private slots:
         gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), folders.userEntry()});
         QVERIFY(gio.waitForFinished(10000));
         QVERIFY2(gio.exitCode() == 0, gio.readAllStandardError().constData());
-        QTRY_COMPARE_WITH_TIMEOUT(contents(ran), program.toUtf8() + "|0", 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(contents(ran), program.toUtf8() + "|0", 15000);
         QVERIFY(!QFile::exists(folders.root.path() + QStringLiteral("/pwned")));
     }
 

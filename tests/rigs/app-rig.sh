@@ -5,12 +5,13 @@
 #   app=$(realpath "$1")
 #   source "$(dirname "$0")/app-rig.sh"
 #
-# It sources tests/xsession.sh, defines `fail` (a screenshot of the screen at a failure is left
+# It sources tests/rigs/xsession.sh, defines `fail` (a screenshot of the screen at a failure is left
 # in the current folder), sets `tool` to the capture tool beside the app, keeps the caller's
-# PIXELMARQUE_PLATFORM out, and gives helpers to find the app's windows and processes.
+# PIXELMARQUE_PLATFORM out, and gives helpers to start the app and find its windows and the
+# capture tools it runs.
 
-# shellcheck source=tests/xsession.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../xsession.sh"
+# shellcheck source=tests/rigs/xsession.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 export XSESSION_ARTIFACTS=$PWD
 fail() { xsession_fail "$@"; }
 unset PIXELMARQUE_PLATFORM
@@ -51,19 +52,8 @@ new_window() {
 window_shown() { app_windows | grep -qx "$1"; }
 window_gone() { ! window_shown "$1"; }
 
-# The processes of this session running `executable` (other tests may run it meanwhile).
-session_processes() {
-    local executable=$1 proc
-    for proc in /proc/[0-9]*; do
-        [ "$(readlink "$proc/exe" 2>/dev/null)" = "$executable" ] || continue
-        if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
-        then
-            basename "$proc"
-        fi
-    done
-}
-app_pids() { session_processes "$app"; }
-tool_pids() { session_processes "$tool"; }
+# The capture tools the app runs now: its children running the tool.
+tool_pids() { session_children "${app_pid:?no app started}" "$tool"; }
 tool_count() { tool_pids | wc -l; }
 tool_running() { [ -n "$(tool_pids)" ]; }
 tool_ended() { ! tool_running; }
@@ -71,14 +61,18 @@ overlay_shown() { xdotool search --onlyvisible --classname '^pixelmarque-screenc
 
 clipboard_has_png() { xclip -selection clipboard -t TARGETS -o | grep -qx image/png; }
 
-# Starts the app in the background with no file and waits until it serves other launches.
-start_app() {
-    "$app" 2>"$XSESSION_DIR/app.err" &
-    session_track $!
-    session_wait_until 10 test -S "$XDG_RUNTIME_DIR/pixelmarque/instance" ||
-        fail "the app did not start: $(cat "$XSESSION_DIR/app.err")"
-    # A moment more for the rest of its start-up.
-    sleep 0.5
+# Starts the app in the background with `args` (none: a plain start), sets `app_pid`, and waits
+# until it says it is ready (READY=1 on NOTIFY_SOCKET): then its tray, hot keys and instance
+# socket are in place and the request of its command line is queued.
+app_start() {
+    [ -n "${NOTIFY_SOCKET:-}" ] || session_listen_ready "$XSESSION_DIR/ready" ||
+        fail "could not listen for the app's readiness"
+    : >"$XSESSION_DIR/ready"
+    "$app" "$@" 2>"$XSESSION_DIR/app.err" &
+    app_pid=$!
+    session_track "$app_pid"
+    session_wait_until 60 grep -qx READY=1 "$XSESSION_DIR/ready" ||
+        fail "the app did not get ready: $(cat "$XSESSION_DIR/app.err")"
 }
 
 # Shows a window of plain green, titled "target", of `size` at `position` ("+X+Y").
@@ -87,7 +81,7 @@ show_target_window() {
     convert -size "$size" xc:'#3a7f2c' PNG24:"$XSESSION_DIR/green.png"
     display -title target -geometry "$position" "$XSESSION_DIR/green.png" >/dev/null 2>&1 &
     session_track $!
-    session_wait_until 10 xdotool search --onlyvisible --name '^target$' ||
+    session_wait_until 30 xdotool search --onlyvisible --name '^target$' ||
         fail "${what}the test window did not show"
 }
 
@@ -99,9 +93,9 @@ copy_editor_image() {
     active=$(xdotool getactivewindow 2>/dev/null || true)
     [ "$active" = "$editor" ] || fail "$what: the editor $editor is not focused (active: $active)"
     xdotool key ctrl+c
-    session_wait_until 5 clipboard_has_png || fail "$what: no image/png on the clipboard"
+    session_wait_until 20 clipboard_has_png || fail "$what: no image/png on the clipboard"
     xclip -selection clipboard -t image/png -o >"$file"
-    session_wait_until 5 sh -c "! xdotool getwindowname $editor" ||
+    session_wait_until 20 sh -c "! xdotool getwindowname $editor" ||
         fail "$what: the editor did not close after the copy"
     echo | xclip -selection clipboard
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs a command inside a private X session with a tray host (tests/xsession.sh), for the
+# Runs a command inside a private X session with a tray host (tests/rigs/xsession.sh), for the
 # whole-app benchmarks: a 1920 x 1080 screen, openbox, trayer and a session bus of their own.
 # Usage: run-in-xsession.sh COMMAND [ARGS...]      Exits with the command's status.
 set -euo pipefail
-# shellcheck source=tests/xsession.sh
-source "$(dirname "$0")/../tests/xsession.sh"
+# shellcheck source=tests/rigs/xsession.sh
+source "$(dirname "$0")/xsession.sh"
 xsession_start --tray --screen 1920x1080
 # In the background and tracked, so that a stopped run stops the command too.
 "$@" &

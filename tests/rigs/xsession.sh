@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # A private X session for whole-app tests and benchmarks, to be sourced by bash scripts:
 #
-#   source tests/xsession.sh
+#   source tests/rigs/xsession.sh
 #   xsession_start [--tray] [--screen WIDTHxHEIGHT]
 #   some-program & session_track $!
 #
@@ -10,13 +10,13 @@
 # XDG_RUNTIME_DIR, HOME and the XDG folders at fresh places under $XSESSION_DIR, so nothing of
 # the user's desktop or home is seen or touched. Every process it starts, and every process the
 # caller hands to session_track, is stopped by its PID when the shell exits, also on failure:
-# tests/session.sh does that, and gives session_wait_until, session_spawn and the rest.
+# tests/rigs/session.sh does that, and gives session_wait_until, session_spawn and the rest.
 #
 # Call xsession_start from the main shell, not inside $(...) or a pipeline: the session lives as
 # long as the shell that started it, and its EXIT trap is what stops it. The library owns the
 # EXIT trap; put extra clean-up in xsession_on_exit (a function the caller may define).
 
-# shellcheck source=tests/session.sh
+# shellcheck source=tests/rigs/session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 XSESSION_DIR=""
@@ -92,14 +92,14 @@ xsession_start() {
 
     session_spawn "$XSESSION_DIR/openbox.log" openbox --sm-disable
     # openbox answers for the current desktop once it manages the screen.
-    session_wait_until 10 xdotool get_desktop ||
+    session_wait_until 30 xdotool get_desktop ||
         xsession_fail "openbox did not start: $(cat "$XSESSION_DIR/openbox.log")"
 
     if [ "$tray" = 1 ]; then
         session_spawn "$XSESSION_DIR/trayer.log" trayer --edge top --align right \
             --widthtype request --height 24 --SetDockType true --transparent false
         # trayer maps its panel after it took the tray selection.
-        session_wait_until 10 xdotool search --onlyvisible --classname '^panel$' ||
+        session_wait_until 30 xdotool search --onlyvisible --classname '^panel$' ||
             xsession_fail "trayer did not start: $(cat "$XSESSION_DIR/trayer.log")"
     fi
 }

@@ -1,27 +1,29 @@
 # shellcheck shell=bash
 # A private headless Wayland session for tests, to be sourced by bash scripts:
 #
-#   source tests/waylandsession.sh
-#   waylandsession_start [--output WIDTHxHEIGHT] [--no-portal]
+#   source tests/rigs/waylandsession.sh
+#   waylandsession_start [--output WIDTHxHEIGHT] [--no-portal] [--backends "wlr gtk"]
 #   some-program & session_track $!
 #
 # waylandsession_start brings up sway on wlroots' headless back-end (software rendering, no
-# input devices, no Xwayland), a session bus of our own, pipewire, xdg-desktop-portal-wlr and
-# xdg-desktop-portal; it points WAYLAND_DISPLAY, SWAYSOCK, DBUS_SESSION_BUS_ADDRESS,
+# input devices, no Xwayland), a session bus of our own, pipewire, the portal back-ends asked for
+# (by default wlr and gtk, as a sway user has them) and xdg-desktop-portal; it points WAYLAND_DISPLAY, SWAYSOCK, DBUS_SESSION_BUS_ADDRESS,
 # XDG_RUNTIME_DIR, HOME and the XDG folders at fresh places under $WAYLANDSESSION_DIR, so nothing
 # of the user's desktop or home is seen or touched. Every process it starts, and every process
 # the caller hands to session_track, is stopped by its PID when the shell exits, also on
-# failure: tests/session.sh does that, and gives session_wait_until, session_spawn and the rest.
+# failure: tests/rigs/session.sh does that, and gives session_wait_until, session_spawn and the rest.
 #
 # Call waylandsession_start from the main shell, not inside $(...) or a pipeline: the session
 # lives as long as the shell that started it, and its EXIT trap is what stops it. The library
 # owns the EXIT trap; put extra clean-up in waylandsession_on_exit (a function the caller may
 # define).
 
-# shellcheck source=tests/session.sh
+# shellcheck source=tests/rigs/session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 WAYLANDSESSION_DIR=""
+# The PID of each portal back-end started, by name (wlr, gtk).
+declare -A WAYLANDSESSION_BACKEND_PIDS=()
 session_on_exit_hook=waylandsession_on_exit
 
 # Prints a failure, with the tail of every log of the session, and exits 1.
@@ -77,7 +79,7 @@ EOF
         session_spawn "$WAYLANDSESSION_DIR/sway.log" \
         unshare --user --map-user=1000 --map-group=1000 sway -c "$WAYLANDSESSION_DIR/sway.conf"
     export WAYLAND_DISPLAY="" SWAYSOCK=""
-    session_wait_until 10 waylandsession_find_sockets ||
+    session_wait_until 30 waylandsession_find_sockets ||
         waylandsession_fail "sway did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/sway.log")"
     waylandsession_find_sockets
     export WAYLAND_DISPLAY SWAYSOCK
@@ -102,38 +104,48 @@ EOF
     session_spawn "$WAYLANDSESSION_DIR/bus.log" \
         dbus-daemon --config-file="$WAYLANDSESSION_DIR/bus.conf" --nofork
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-    session_wait_until 10 waylandsession_has_owner org.freedesktop.DBus ||
+    session_wait_until 30 waylandsession_has_owner org.freedesktop.DBus ||
         waylandsession_fail "dbus-daemon did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/bus.log")"
 }
 
-# xdg-desktop-portal-wlr exits without pipewire; the portal looks its back-ends up once, at
-# start, so each starts when the one before owns its name. The portal offers Screenshot only
-# when a back-end also claims the Access interface: for a program outside any sandbox it is
-# never asked, so the wlr back-end is declared for it here instead of running the GTK one.
+# Starts one portal back-end, by its installed name (wlr, gtk), and adds its installed .portal
+# file, unchanged, to the folder the portal reads. xdg-desktop-portal-wlr exits without
+# pipewire; the GTK one draws its dialogs on the session's Wayland display.
+waylandsession_start_backend() {
+    local name=$1
+    local file=/usr/share/xdg-desktop-portal/portals/$name.portal
+    [ -r "$file" ] || waylandsession_fail "no portal back-end '$name' is installed ($file)"
+    local bus_name
+    bus_name=$(sed -n 's/^DBusName=//p' "$file")
+    GDK_BACKEND=wayland session_spawn "$WAYLANDSESSION_DIR/portal-$name.log" \
+        "/usr/libexec/xdg-desktop-portal-$name"
+    WAYLANDSESSION_BACKEND_PIDS[$name]=$!
+    session_wait_until 30 waylandsession_has_owner "$bus_name" ||
+        waylandsession_fail "xdg-desktop-portal-$name did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/portal-$name.log")"
+    cp "$file" "$WAYLANDSESSION_DIR/portals/"
+}
+
+# The portal looks its back-ends up once, at start, so it starts after them, reading a folder
+# that holds exactly their .portal files: what else the machine has installed stays out. It
+# offers Screenshot only when some back-end also provides Access, as the GTK one does (the wlr
+# one does not): a sway user with only xdg-desktop-portal-wlr has no Screenshot portal at all.
 waylandsession_start_portals() {
     session_spawn "$WAYLANDSESSION_DIR/pipewire.log" pipewire
-    session_wait_until 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
+    session_wait_until 30 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
         waylandsession_fail "pipewire did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/pipewire.log")"
-
-    session_spawn "$WAYLANDSESSION_DIR/portal-wlr.log" /usr/libexec/xdg-desktop-portal-wlr
-    session_wait_until 10 waylandsession_has_owner org.freedesktop.impl.portal.desktop.wlr ||
-        waylandsession_fail "xdg-desktop-portal-wlr did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/portal-wlr.log")"
-
     mkdir "$WAYLANDSESSION_DIR/portals"
-    cat >"$WAYLANDSESSION_DIR/portals/wlr.portal" <<EOF
-[portal]
-DBusName=org.freedesktop.impl.portal.desktop.wlr
-Interfaces=org.freedesktop.impl.portal.Screenshot;org.freedesktop.impl.portal.ScreenCast;org.freedesktop.impl.portal.Access;
-UseIn=sway
-EOF
+    local backend
+    for backend in "$@"; do
+        waylandsession_start_backend "$backend"
+    done
     XDG_DESKTOP_PORTAL_DIR="$WAYLANDSESSION_DIR/portals" \
         session_spawn "$WAYLANDSESSION_DIR/portal.log" /usr/libexec/xdg-desktop-portal
-    session_wait_until 10 waylandsession_has_owner org.freedesktop.portal.Desktop ||
+    session_wait_until 30 waylandsession_has_owner org.freedesktop.portal.Desktop ||
         waylandsession_fail "xdg-desktop-portal did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/portal.log")"
 }
 
 waylandsession_start() {
-    local output=1920x1080 portal=1
+    local output=1920x1080 portal=1 backends=(wlr gtk)
     while [ $# -gt 0 ]; do
         case $1 in
         --output)
@@ -141,6 +153,10 @@ waylandsession_start() {
             shift
             ;;
         --no-portal) portal=0 ;;
+        --backends)
+            read -r -a backends <<<"$2"
+            shift
+            ;;
         *) waylandsession_fail "waylandsession_start: unknown option $1" ;;
         esac
         shift
@@ -149,5 +165,5 @@ waylandsession_start() {
     waylandsession_make_home
     waylandsession_start_sway "$output"
     waylandsession_start_bus
-    [ "$portal" = 0 ] || waylandsession_start_portals
+    [ "$portal" = 0 ] || waylandsession_start_portals "${backends[@]}"
 }

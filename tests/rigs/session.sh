@@ -1,11 +1,18 @@
 # shellcheck shell=bash
-# Process tracking for the private test sessions (tests/xsession.sh, tests/waylandsession.sh),
+# Process tracking for the private test sessions (tests/rigs/xsession.sh, tests/rigs/waylandsession.sh),
 # which source it; their callers use these functions directly:
 #
 #   session_spawn LOG PROGRAM [ARGS...]     start in the background, tied to this shell
 #   some-program & session_track $!         stop this PID at exit
 #   session_wait_until SECONDS COMMAND...   poll until the command succeeds
 #   session_ended PID / session_stop_pid PID
+#   session_children PID [EXECUTABLE]       the running children of a process we started
+#   session_descendants PID EXECUTABLE      its descendants running EXECUTABLE
+#   session_started_ms PID                  when a process started, read once
+#   session_listen_ready FILE               a NOTIFY_SOCKET whose messages go to FILE
+#
+# A rig knows the processes it cares about: the PIDs it started and their children. It never
+# walks every process of the machine, which on a busy machine takes seconds and finds strangers.
 #
 # Every tracked process is stopped by its PID when the shell exits, newest first, also on
 # failure or INT/TERM; then the folder of session_make_home goes. The library owns the EXIT
@@ -24,6 +31,69 @@ session_track() {
 # True once a process has ended: gone, or a zombie not yet reaped.
 session_ended() {
     [ ! -e "/proc/$1" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]
+}
+
+# Prints the PIDs of the live children of `parent`, or only of those running `executable` (a
+# real path) when it is given. A child that has ended, or that has not yet exec'd the
+# executable, is left out.
+session_children() {
+    local parent=$1 executable=${2:-} child
+    for child in $(pgrep -P "$parent"); do
+        if [ -n "$executable" ]; then
+            [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$executable" ] || continue
+        else
+            session_ended "$child" && continue
+        fi
+        echo "$child"
+    done
+}
+
+# Prints the PIDs of the live descendants of `parent` running `executable`: a program started
+# through a shell, as popen does, is a grandchild.
+session_descendants() {
+    local parent=$1 executable=$2 child
+    for child in $(pgrep -P "$parent"); do
+        [ "$(readlink "/proc/$child/exe" 2>/dev/null)" != "$executable" ] || echo "$child"
+        session_descendants "$child" "$executable"
+    done
+}
+
+# Prints the milliseconds since boot at which a process started (the clock of /proc/uptime),
+# from one read of its stat. Fails, printing nothing, when the process is gone: a vanished
+# process is never read as a number.
+session_started_ms() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$stat" ] || return 1
+    # The command name, in parentheses, may hold spaces; the start time is the 20th field after it.
+    local -a fields
+    read -r -a fields <<<"${stat##*) }"
+    [[ "${fields[19]:-}" =~ ^[0-9]+$ ]] || return 1
+    echo $((fields[19] * 1000 / $(getconf CLK_TCK)))
+}
+
+# Milliseconds since boot, now, on the clock of session_started_ms.
+session_uptime_ms() {
+    awk '{ printf "%d", $1 * 1000 }' /proc/uptime
+}
+
+# Listens on a datagram socket beside `file` for the readiness messages of the systemd protocol
+# (READY=1) and appends each to `file`, one a line; exports NOTIFY_SOCKET for the programs
+# started after it. A program that says it is ready is ready, however busy the machine is.
+session_listen_ready() {
+    local file=$1 socket=$1.socket
+    : >"$file"
+    session_spawn "$file.log" python3 -c '
+import socket, sys
+listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+listener.bind(sys.argv[1])
+while True:
+    message = listener.recv(4096)
+    with open(sys.argv[2], "ab") as out:
+        out.write(message + b"\n")
+' "$socket" "$file"
+    session_wait_until 30 test -S "$socket" || return 1
+    export NOTIFY_SOCKET=$socket
 }
 
 # Sends TERM to one PID, waits up to about two seconds, then sends KILL. Returns at once for a
