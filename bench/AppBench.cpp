@@ -74,7 +74,12 @@ void BM_StartToReady(benchmark::State& state, const char* program) {
             break;
         }
         std::this_thread::sleep_for(1s); // idle, as after start-up
-        rss += rssMib(process->id());
+        const std::optional<double> resident = rssMib(process->id());
+        if (!resident) {
+            fail(state, std::string(program) + " ended before its memory was read");
+            break;
+        }
+        rss += *resident;
         process.reset();
         state.ResumeTiming();
     }
@@ -165,12 +170,12 @@ void BM_TwentyEditors(benchmark::State& state, const char* file) {
     double before = 0, open = 0, after = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        before += rssMib(app.id());
+        const std::optional<double> idle = rssMib(app.id());
         state.ResumeTiming();
         const pid_t launcher = launchOpen(app, twenty);
         const bool shown = watch.waitMapped(twenty.size(), 60s);
         state.PauseTiming();
-        open += rssMib(app.id());
+        const std::optional<double> opened = rssMib(app.id());
         error = checkOpened(shown, launcher, watch);
         if (error.empty())
             error = closeEditors(watch);
@@ -179,7 +184,14 @@ void BM_TwentyEditors(benchmark::State& state, const char* file) {
             break;
         }
         std::this_thread::sleep_for(1s);
-        after += rssMib(app.id());
+        const std::optional<double> closed = rssMib(app.id());
+        if (!idle || !opened || !closed) {
+            fail(state, "the app ended before its memory was read");
+            break;
+        }
+        before += *idle;
+        open += *opened;
+        after += *closed;
         state.ResumeTiming();
     }
     using benchmark::Counter;

@@ -178,19 +178,21 @@ inline void stop(pid_t pid) {
     }
 }
 
-// The resident set of a process in MiB, from /proc; 0 when it cannot be read.
-inline double rssMib(pid_t pid) {
+// The resident set of a process in MiB, from /proc; nothing when the process is gone (or is a
+// zombie, which has no VmRSS line), never a made-up figure.
+inline std::optional<double> rssMib(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string key;
     while (status >> key) {
         if (key == "VmRSS:") {
             double kib = 0;
-            status >> kib;
+            if (!(status >> kib))
+                return std::nullopt;
             return kib / 1024;
         }
         status.ignore(1 << 16, '\n');
     }
-    return 0;
+    return std::nullopt;
 }
 
 } // namespace bench

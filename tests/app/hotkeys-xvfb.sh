@@ -60,6 +60,7 @@ starts_nothing() {
     before=$(app_windows)
     xdotool key "$keys"
     sleep 0.8
+    app_check
     [ "$(tool_count)" = 0 ] || fail "$keys started a capture"
     [ "$(app_windows)" = "$before" ] || fail "$keys showed a window: $(app_windows)"
 }
@@ -73,6 +74,7 @@ second_press() {
     session_wait_until 20 overlay_shown || fail "Ctrl+Shift+Alt+3 showed no window selection"
     xdotool key ctrl+shift+1
     sleep 0.8
+    app_check
     [ "$(tool_count)" = 1 ] || fail "a second capture started during the first: $(tool_count)"
     xdotool key Escape
     session_wait_until 20 tool_ended || fail "the window selection did not end on Escape"

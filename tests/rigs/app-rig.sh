@@ -52,11 +52,13 @@ new_window() {
 window_shown() { app_windows | grep -qx "$1"; }
 window_gone() { ! window_shown "$1"; }
 
-# The capture tools the app runs now: its children running the tool.
+# The capture tools the app runs now: its children running the tool. An app that has ended
+# runs none, and that is a failure of its own, never taken for a tool that ended.
 tool_pids() { session_children "${app_pid:?no app started}" "$tool"; }
+app_check() { session_ended "$app_pid" && fail "the app ($app_pid) has ended"; true; }
 tool_count() { tool_pids | wc -l; }
-tool_running() { [ -n "$(tool_pids)" ]; }
-tool_ended() { ! tool_running; }
+tool_running() { app_check && [ -n "$(tool_pids)" ]; }
+tool_ended() { app_check && [ -z "$(tool_pids)" ]; }
 overlay_shown() { xdotool search --onlyvisible --classname '^pixelmarque-screencapture$'; }
 
 clipboard_has_png() { xclip -selection clipboard -t TARGETS -o | grep -qx image/png; }

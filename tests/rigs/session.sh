@@ -22,6 +22,9 @@
 session_pids=()
 session_dir=""
 session_on_exit_hook=""
+# The script's own standard error, where a failure is told even from inside a check whose
+# output is silenced (session_wait_until runs its command with both outputs discarded).
+exec {session_stderr}>&2
 
 # Records a PID to stop at exit.
 session_track() {

@@ -28,7 +28,7 @@ session_on_exit_hook=waylandsession_on_exit
 
 # Prints a failure, with the tail of every log of the session, and exits 1.
 waylandsession_fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL: $*" >&"$session_stderr"
     if [ -n "$WAYLANDSESSION_DIR" ] && [ -n "${WAYLANDSESSION_VERBOSE:-}" ]; then
         local log
         for log in "$WAYLANDSESSION_DIR"/*.log; do

@@ -24,12 +24,12 @@ session_on_exit_hook=xsession_on_exit
 
 # Prints a failure, leaves a screenshot for debugging when an X server runs, and exits 1.
 xsession_fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL: $*" >&"$session_stderr"
     if [ -n "${DISPLAY:-}" ] && [ -n "${XSESSION_ARTIFACTS:-}" ]; then
         local shot
         shot="$XSESSION_ARTIFACTS/failure-$(date +%H%M%S)-$$.png"
         if import -window root "$shot" 2>/dev/null; then
-            echo "screenshot of the screen at the failure: $shot" >&2
+            echo "screenshot of the screen at the failure: $shot" >&"$session_stderr"
         fi
     fi
     exit 1
