@@ -41,6 +41,10 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    // A rectangle ends where the button is released: on a busy machine the moves before it may
+    // have been merged away, and the drag must not shrink to its first point.
+    if (dragStart && !movingTextIndex)
+        drag(event->position());
     release();
 }
 

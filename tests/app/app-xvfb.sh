@@ -89,13 +89,29 @@ make_fixtures() {
     : >empty.txt
 }
 
+# Prints "x y" of the white w x h image once it stays in place: the window manager may still
+# move a window it has just mapped, and a busy machine shows it late.
+settled_image() {
+    local deadline=$((SECONDS + 20)) last="" now
+    while [ "$SECONDS" -le "$deadline" ]; do
+        now=$(find_image "$1" "$2") || true
+        if [ -n "$now" ] && [ "$now" = "$last" ]; then
+            echo "$now"
+            return 0
+        fi
+        last=$now
+        sleep 0.2
+    done
+    return 1
+}
+
 # Highlights a band, adds a label, copies; checks the clipboard's image and that the editor
 # closes by itself.
 annotate_and_copy() {
     local editor=$1 x y
-    read -r x y < <(find_image 400 300) || true
-    [ -n "${x:-}" ] || fail "the 400x300 image is not on the screen"
     xdotool windowactivate --sync "$editor"
+    read -r x y < <(settled_image 400 300) || true
+    [ -n "${x:-}" ] || fail "the 400x300 image is not on the screen"
 
     # Drag from image pixel (60, 50) to (260, 110), in steps as a hand does.
     xdotool mousemove $((x + 60)) $((y + 50)) mousedown 1 \
@@ -117,6 +133,8 @@ annotate_and_copy() {
 
     local copy="$XSESSION_DIR/copy.png"
     xclip -selection clipboard -t image/png -o >"$copy"
+    # Left beside a failure's screenshot, which shows nothing of the closed editor.
+    cp "$copy" "$XSESSION_ARTIFACTS/last-copy-$$.png"
     local size
     size=$(identify -format '%wx%h' "$copy")
     [ "$size" = 400x300 ] || fail "the copy is $size, not 400x300"
@@ -217,7 +235,7 @@ run_tray() {
     # Ctrl+Q quits even while a label is being typed in an editor.
     xdotool windowactivate --sync "$second_editor" key t
     local x y
-    read -r x y < <(find_image 400 300) || true
+    read -r x y < <(settled_image 400 300) || true
     [ -n "${x:-}" ] || fail "the second editor's image is not on the screen"
     xdotool mousemove $((x + 80)) $((y + 200)) click 1
     xdotool type --delay 20 'en cours'

@@ -12,27 +12,41 @@ private slots:
         QTest::addColumn<QPointF>("from");
         QTest::addColumn<QPointF>("to");
         QTest::addColumn<QRectF>("added"); // null: nothing added
+        QTest::addColumn<bool>("moves");   // false: the moves were merged away, as a busy
+                                           // machine may do, and only the release tells the end
         QTest::newRow("3 x 3 highlight") << int(Tool::highlight) << QPointF(100, 100)
-                                         << QPointF(106, 106) << QRectF(100, 100, 6, 6);
+                                         << QPointF(106, 106) << QRectF(100, 100, 6, 6) << true;
         QTest::newRow("too narrow")
-            << int(Tool::highlight) << QPointF(100, 100) << QPointF(102, 150) << QRectF();
+            << int(Tool::highlight) << QPointF(100, 100) << QPointF(102, 150) << QRectF() << true;
         QTest::newRow("backwards blur") << int(Tool::blur) << QPointF(400, 300) << QPointF(200, 100)
-                                        << QRectF(200, 100, 200, 200);
+                                        << QRectF(200, 100, 200, 200) << true;
         QTest::newRow("from outside, clamped") << int(Tool::highlight) << QPointF(-100, -60)
-                                               << QPointF(200, 100) << QRectF(0, 0, 200, 100);
+                                               << QPointF(200, 100) << QRectF(0, 0, 200, 100) << true;
         QTest::newRow("beyond the top right")
             << int(Tool::blur) << QPointF(1400, 1000) << QPointF(1700, 1300)
-            << QRectF(1400, 1000, 200, 200);
+            << QRectF(1400, 1000, 200, 200) << true;
+        QTest::newRow("highlight, no move seen") << int(Tool::highlight) << QPointF(100, 100)
+                                                 << QPointF(300, 160) << QRectF(100, 100, 200, 60)
+                                                 << false;
+        QTest::newRow("blur, no move seen") << int(Tool::blur) << QPointF(400, 300)
+                                            << QPointF(200, 100) << QRectF(200, 100, 200, 200)
+                                            << false;
     }
     void rectangleDragsBecomeAnnotations() {
         QFETCH(int, tool);
         QFETCH(QPointF, from);
         QFETCH(QPointF, to);
         QFETCH(QRectF, added);
+        QFETCH(bool, moves);
         CanvasHarness h;
         h.canvas->setTool(static_cast<Tool>(tool));
         h.stateChanges = 0;
-        h.drag(from, to);
+        if (moves) {
+            h.drag(from, to);
+        } else {
+            h.press(from);
+            h.release(to);
+        }
         const auto& items = h.canvas->state().items;
         if (added.isNull()) {
             QVERIFY(items.empty());
