@@ -1,6 +1,6 @@
 #include "BenchFixtures.h"
-#include "ImageLoader.h"
-#include "PngDecoder.h"
+#include "imageio/ImageLoader.h"
+#include "imageio/PngDecoder.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,6 +3,7 @@
 // any edit has been painted) and with a fresh flattening. Baseline side by side: encoding the
 // same flattened image as PNG alone.
 #include "BenchFixtures.h"
+#include "imageio/ImageEncoder.h"
 #include "CanvasView.h"
 #include "EditorWindowController.h"
 #include "Renderer.h"
@@ -47,7 +48,7 @@ void encodeAlone(benchmark::State& state, const char* file) {
     auto editor = annotatedEditor(file);
     const ImageRef image = editor->canvas()->renderedImage();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Renderer::encode(*image, Renderer::ImageType::png, 144));
+        benchmark::DoNotOptimize(ImageEncoder::encode(*image, ImageEncoder::ImageType::png, 144));
 }
 
 void registerAll() {

@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "ImageLoader.h"
+#include "imageio/DecodeLimits.h"
 
 #include <QDir>
 #include <QFileInfo>

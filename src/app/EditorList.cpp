@@ -4,7 +4,7 @@
 #include "AppAlerts.h"
 #include "EditorWindow.h"
 #include "EditorWindowController.h"
-#include "ImageLoader.h"
+#include "imageio/ImageLoader.h"
 
 #include <QCursor>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "PortalPicture.h"
 
-#include "ImageLoader.h"
+#include "imageio/ImageLoader.h"
 
 #include <QFile>
 #include <QGuiApplication>

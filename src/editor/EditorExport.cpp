@@ -1,5 +1,6 @@
 // The three ways an edited image leaves the editor: the clipboard, a file, a share service.
 #include "EditorWindowController.h"
+#include "imageio/ImageEncoder.h"
 
 #include "AtomicFileWriter.h"
 #include "CanvasView.h"
@@ -103,7 +104,7 @@ void EditorWindowController::saveImage() {
 
 void EditorWindowController::finishSave(const QString& path, const ImageRef& image) {
     const std::optional<QByteArray> bytes =
-        Renderer::encode(*image, imageTypeForName(path), exportDpi(*canvasView));
+        ImageEncoder::encode(*image, imageTypeForName(path), exportDpi(*canvasView));
     if (!bytes)
         return;
     if (const std::optional<QString> failure = writeFileAtomically(path, *bytes)) {
@@ -120,7 +121,7 @@ void EditorWindowController::shareImage() {
     if (!image)
         return;
     const std::optional<QByteArray> png =
-        Renderer::encode(**image, Renderer::ImageType::png, exportDpi(*canvasView));
+        ImageEncoder::encode(**image, ImageEncoder::ImageType::png, exportDpi(*canvasView));
     if (!png)
         return;
     // Without a private folder, or when the write fails, nothing is offered: there is no file

@@ -1,4 +1,5 @@
 #include "ImageExport.h"
+#include "imageio/ImageEncoder.h"
 
 #include "CanvasView.h"
 
@@ -23,9 +24,9 @@ QString defaultName(const QDateTime& captureDate) {
            french.toString(captureDate.toLocalTime(), QStringLiteral("yyyy-MM-dd 'à' HH.mm.ss"));
 }
 
-Renderer::ImageType imageTypeForName(const QString& fileName) {
+ImageEncoder::ImageType imageTypeForName(const QString& fileName) {
     const QString extension = QFileInfo(fileName).suffix().toLower();
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return Renderer::ImageType::jpeg;
-    return Renderer::ImageType::png;
+        return ImageEncoder::ImageType::jpeg;
+    return ImageEncoder::ImageType::png;
 }

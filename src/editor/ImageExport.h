@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditState.h"
-#include "Renderer.h"
+#include "imageio/ImageEncoder.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,4 +23,4 @@ double exportDpi(const CanvasView& canvas);
 QString defaultName(const QDateTime& captureDate);
 
 // JPEG for a name ending in .jpg or .jpeg in any case, PNG for anything else (also no extension).
-Renderer::ImageType imageTypeForName(const QString& fileName);
+ImageEncoder::ImageType imageTypeForName(const QString& fileName);

@@ -1,7 +1,7 @@
-#include "PngDecoder.h"
+#include "imageio/PngDecoder.h"
 
-#include "ImageLoader.h"
-#include "PngUnfilter.h"
+#include "imageio/DecodeLimits.h"
+#include "imageio/PngUnfilter.h"
 
 #include <QBuffer>
 #include <QColorSpace>

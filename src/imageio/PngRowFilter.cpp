@@ -1,4 +1,4 @@
-#include "PngRowFilter.h"
+#include "imageio/PngRowFilter.h"
 
 #include <algorithm>
 #include <cstdint>

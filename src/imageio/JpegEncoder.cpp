@@ -1,6 +1,6 @@
-#include "JpegEncoder.h"
+#include "imageio/JpegEncoder.h"
 
-#include "ImageOpacity.h"
+#include "imageio/ImageOpacity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditState.h"
+#include "model/EditState.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -13,10 +13,6 @@ struct LoadedImage {
     ImageRef image;
     double pixelsPerPoint = 1;
 };
-
-// Whether an image of this size is one the loader decodes: the largest screenshots, no bombs.
-// Checked against a header's stated size before any pixel is read.
-bool isDecodableSize(QSize size);
 
 // Reads the whole file and decodes its first image at once. Nothing when the file cannot be read,
 // is not an image, or its first image cannot be decoded.

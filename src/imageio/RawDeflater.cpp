@@ -1,4 +1,4 @@
-#include "RawDeflater.h"
+#include "imageio/RawDeflater.h"
 
 #include <algorithm>
 #include <climits>

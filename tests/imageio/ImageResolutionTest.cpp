@@ -1,4 +1,4 @@
-#include "ImageResolution.h"
+#include "imageio/ImageResolution.h"
 
 #include "CraftedImages.h"
 

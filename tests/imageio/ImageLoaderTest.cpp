@@ -1,4 +1,4 @@
-#include "ImageLoader.h"
+#include "imageio/ImageLoader.h"
 
 #include "CraftedImages.h"
 

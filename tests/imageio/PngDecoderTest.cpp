@@ -1,6 +1,6 @@
-#include "PngDecoder.h"
-#include "ImageLoader.h"
-#include "Renderer.h"
+#include "imageio/PngDecoder.h"
+#include "imageio/ImageEncoder.h"
+#include "imageio/ImageLoader.h"
 
 #include "CraftedImages.h"
 
@@ -149,7 +149,7 @@ private slots:
                 << filteredPng(rawPixels(1, 1, channels, 5), 1, channels, {4});
             const QImage image = screenshotLike(301, 77, channels == 4);
             QTest::newRow(qPrintable(kind + " our encoder"))
-                << Renderer::encode(image, Renderer::ImageType::png, 144).value_or(QByteArray());
+                << ImageEncoder::encode(image, ImageEncoder::ImageType::png, 144).value_or(QByteArray());
             QTest::newRow(qPrintable(kind + " Qt's writer")) << crafted::written(image, "png");
         }
         QImage opaqueArgb = screenshotLike(64, 40, false).convertToFormat(QImage::Format_ARGB32);

@@ -1,12 +1,12 @@
-#include "PngEncoder.h"
+#include "imageio/PngEncoder.h"
 
-#include "Adler32.h"
-#include "ImageOpacity.h"
-#include "PngRowFilter.h"
-#include "RawDeflater.h"
+#include "imageio/ImageOpacity.h"
+#include "imageio/PngRowFilter.h"
+#include "imageio/RawDeflater.h"
 
 #include <QtEndian>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -92,7 +92,7 @@ void deflateBand(const QImage& image, bool withAlpha, Band& band) {
         const int rows = std::min(batchRows, band.last - y);
         const qsizetype length = rows * line;
         filter.filter(y, y + rows, input.data());
-        band.adler = adler32Update(band.adler, input.data(), size_t(length));
+        band.adler = libdeflate_adler32(band.adler, input.data(), size_t(length));
         const int strategy = isFlat(input.data(), length) ? Z_RLE : Z_DEFAULT_STRATEGY;
         if (strategy != currentStrategy && !deflater.setStrategy(strategy, band.deflated, used))
             return;

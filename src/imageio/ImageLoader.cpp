@@ -1,7 +1,8 @@
-#include "ImageLoader.h"
+#include "imageio/ImageLoader.h"
 
-#include "ImageResolution.h"
-#include "PngDecoder.h"
+#include "imageio/DecodeLimits.h"
+#include "imageio/ImageResolution.h"
+#include "imageio/PngDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,11 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-// Screenshots of the largest desktops must open: up to 16384 × 16384 pixels, no side longer
-// than a PNG or JPEG header of a sane file states.
-constexpr qint64 kMaxSide = 65535;
-constexpr qint64 kMaxPixels = qint64(16384) * 16384;
 
 // What 16384 × 16384 needs at 8 bytes per pixel (16-bit RGBA), in MiB. Qt 6.4 refuses
 // anything above 128 MiB by default, counting every format at 32 bits per pixel at least.
@@ -123,11 +119,6 @@ double densityFromDpi(std::optional<double> dpi) {
 }
 
 } // namespace
-
-bool isDecodableSize(QSize size) {
-    return size.width() <= kMaxSide && size.height() <= kMaxSide &&
-           qint64(size.width()) * size.height() <= kMaxPixels;
-}
 
 namespace {
 

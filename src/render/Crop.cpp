@@ -1,8 +1,5 @@
 #include "Renderer.h"
 
-#include "JpegEncoder.h"
-#include "PngEncoder.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,18 +25,6 @@ std::optional<QImage> crop(const QImage& image, const QRectF& rect) {
     if (cut.isNull())
         return std::nullopt;
     return cut;
-}
-
-std::optional<QByteArray> encode(const QImage& image, ImageType type, double dpi) {
-    // Quality 0.92 on the usual 0-to-1 scale is libjpeg's 92.
-    constexpr int jpegQuality = 92;
-    switch (type) {
-    case ImageType::png:
-        return PngEncoder::encode(image, dpi);
-    case ImageType::jpeg:
-        return JpegEncoder::encode(image, dpi, jpegQuality);
-    }
-    return std::nullopt;
 }
 
 } // namespace Renderer

@@ -1,6 +1,5 @@
-#include "Adler32.h"
-#include "PngEncoder.h"
-#include "Renderer.h"
+#include "imageio/ImageEncoder.h"
+#include "imageio/PngEncoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -15,7 +14,7 @@
 #include <cmath>
 #include <limits>
 
-using Renderer::ImageType;
+using ImageEncoder::ImageType;
 
 namespace {
 
@@ -132,7 +131,7 @@ private slots:
         QFETCH(QImage, image);
         QFETCH(int, colourType);
 
-        const std::optional<QByteArray> png = Renderer::encode(image, ImageType::png, 72);
+        const std::optional<QByteArray> png = ImageEncoder::encode(image, ImageType::png, 72);
 
         QVERIFY(png);
         QCOMPARE(::colourType(*png), colourType);
@@ -180,11 +179,11 @@ private slots:
             std::memcpy(image.scanLine(500 + y), calm.constScanLine(y),
                         size_t(calm.bytesPerLine()));
 
-        const std::optional<QByteArray> png = Renderer::encode(image, ImageType::png, 144);
+        const std::optional<QByteArray> png = ImageEncoder::encode(image, ImageType::png, 144);
 
         QVERIFY(png);
         for (int run = 0; run < 3; ++run)
-            QCOMPARE(Renderer::encode(image, ImageType::png, 144).value_or(QByteArray()), *png);
+            QCOMPARE(ImageEncoder::encode(image, ImageType::png, 144).value_or(QByteArray()), *png);
         QVERIFY(PngEncoder::encode(image, 144, 1).value_or(*png) != *png);
         QCOMPARE(inflatedImageData(*png).size(), 1400 * (1 + 2400 * 3));
         QCOMPARE(comparable(decode(*png)), comparable(image));
@@ -206,23 +205,6 @@ private slots:
         QCOMPARE(comparable(decode(*two)), comparable(image));
     }
 
-    void adlerMatchesZlib() {
-        QByteArray data(200000, Qt::Uninitialized);
-        QRandomGenerator random(14);
-        for (char& byte : data)
-            byte = char(random.bounded(256));
-        std::fill(data.begin(), data.begin() + 150000, char(255)); // the largest sums
-        const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-        for (const qsizetype length : {0, 1, 15, 16, 17, 5551, 5552, 5553, 100000, 200000}) {
-            for (const uchar* from : {bytes, bytes + data.size() - length}) {
-                for (const uint32_t start : {1u, 0xFFF0FFF0u, 0x12345678u}) {
-                    const auto expected = uint32_t(adler32_z(start, from, size_t(length)));
-                    QCOMPARE(adler32Update(start, from, size_t(length)), expected);
-                }
-            }
-        }
-    }
-
     void jpegIsCloseToTheSource_data() {
         QTest::addColumn<QImage>("image");
         QImage gradient(160, 96, QImage::Format_RGB32);
@@ -238,7 +220,7 @@ private slots:
 
     void jpegIsCloseToTheSource() {
         QFETCH(QImage, image);
-        const std::optional<QByteArray> jpeg = Renderer::encode(image, ImageType::jpeg, 144);
+        const std::optional<QByteArray> jpeg = ImageEncoder::encode(image, ImageType::jpeg, 144);
         QVERIFY(jpeg);
         QVERIFY(jpeg->startsWith("\xFF\xD8\xFF\xE0"));
         const QImage decoded = comparable(decode(*jpeg));
@@ -275,7 +257,7 @@ private slots:
             }
         }
         const std::optional<QByteArray> jpeg =
-            Renderer::encode(image.convertToFormat(format), ImageType::jpeg, 72);
+            ImageEncoder::encode(image.convertToFormat(format), ImageType::jpeg, 72);
         QVERIFY(jpeg);
         const QImage decoded = decode(*jpeg);
         const auto near = [](QRgb pixel, QRgb expected) {
@@ -293,8 +275,8 @@ private slots:
     void jpegErrorIsNothing() {
         QImage tooWide(70000, 2, QImage::Format_RGB32);
         tooWide.fill(Qt::gray);
-        QVERIFY(!Renderer::encode(tooWide, ImageType::jpeg, 72));
-        QVERIFY(Renderer::encode(tooWide.copy(0, 0, 100, 2), ImageType::jpeg, 72));
+        QVERIFY(!ImageEncoder::encode(tooWide, ImageType::jpeg, 72));
+        QVERIFY(ImageEncoder::encode(tooWide.copy(0, 0, 100, 2), ImageType::jpeg, 72));
     }
 
     void invalidInputIsNothing_data() {
@@ -311,8 +293,8 @@ private slots:
     void invalidInputIsNothing() {
         QFETCH(QImage, image);
         QFETCH(double, dpi);
-        QVERIFY(!Renderer::encode(image, ImageType::png, dpi));
-        QVERIFY(!Renderer::encode(image, ImageType::jpeg, dpi));
+        QVERIFY(!ImageEncoder::encode(image, ImageType::png, dpi));
+        QVERIFY(!ImageEncoder::encode(image, ImageType::jpeg, dpi));
     }
 
     // The resolution and quality as outside readers see them, for every pixels-per-point the
@@ -325,7 +307,7 @@ private slots:
         const QImage image = screenshotLike(640, 420, 12);
         for (double p : pixelsPerPoint) {
             for (const ImageType type : {ImageType::png, ImageType::jpeg}) {
-                const std::optional<QByteArray> bytes = Renderer::encode(image, type, 72 * p);
+                const std::optional<QByteArray> bytes = ImageEncoder::encode(image, type, 72 * p);
                 QVERIFY(bytes);
                 const bool isPng = type == ImageType::png;
                 const QString path =
@@ -339,7 +321,7 @@ private slots:
         const QString large = dir.filePath(QStringLiteral("large.png"));
         QFile file(large);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(Renderer::encode(screenshotLike(1600, 1000, 13), ImageType::png, 144).value());
+        file.write(ImageEncoder::encode(screenshotLike(1600, 1000, 13), ImageType::png, 144).value());
         file.close();
 
         int exitCode = -1;

@@ -1,4 +1,4 @@
-#include "PngUnfilter.h"
+#include "imageio/PngUnfilter.h"
 
 #include <emmintrin.h>
 
