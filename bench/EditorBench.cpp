@@ -3,12 +3,12 @@
 // any edit has been painted) and with a fresh flattening. Baseline side by side: encoding the
 // same flattened image as PNG alone.
 #include "BenchFixtures.h"
+#include "canvas/CanvasView.h"
+#include "editor/EditorWindowController.h"
 #include "imageio/ImageEncoder.h"
-#include "CanvasView.h"
-#include "EditorWindowController.h"
-#include "Renderer.h"
-#include "null/NullShareServices.h"
-#include "null/NullSound.h"
+#include "platform/null/NullShareServices.h"
+#include "platform/null/NullSound.h"
+#include "render/Renderer.h"
 
 #include <QApplication>
 

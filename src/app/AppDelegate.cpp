@@ -1,10 +1,10 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "AppAlerts.h"
-#include "EditorWindowController.h"
-#include "FallbackWindow.h"
-#include "QuitKey.h"
-#include "Relaunch.h"
+#include "app/AppAlerts.h"
+#include "app/FallbackWindow.h"
+#include "app/QuitKey.h"
+#include "app/Relaunch.h"
+#include "editor/EditorWindowController.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppRequest.h"
-#include "AppServices.h"
-#include "CaptureRunner.h"
+#include "app/AppRequest.h"
+#include "app/AppServices.h"
+#include "app/CaptureRunner.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "AppServices.h"
+#include "app/AppServices.h"
 
 AppServices AppServices::system() {
     return {EditorServices::system(), LoginItem::system(), CapturePermission::system(),

@@ -1,9 +1,9 @@
 // The open editors: opening an image in a new one, the open dialog, and removal on close.
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "AppAlerts.h"
-#include "EditorWindow.h"
-#include "EditorWindowController.h"
+#include "app/AppAlerts.h"
+#include "editor/EditorWindow.h"
+#include "editor/EditorWindowController.h"
 #include "imageio/ImageLoader.h"
 
 #include <QCursor>

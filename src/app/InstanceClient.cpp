@@ -1,4 +1,4 @@
-#include "InstanceClient.h"
+#include "app/InstanceClient.h"
 
 #include <QtEndian>
 
@@ -151,7 +151,7 @@ Delivery deliver(int fd, const QByteArray& body, Clock::time_point deadline) {
     if (ready != 1)
         return Delivery::timedOut;
     char ack = 0;
-    return ::recv(fd, &ack, 1, 0) == 1 && ack == kInstanceAck ? Delivery::taken : Delivery::closed;
+    return ::recv(fd, &ack, 1, 0) == 1 && ack == instanceAck ? Delivery::taken : Delivery::closed;
 }
 
 // Binds the name and listens, replacing a socket file that no process answers on any more.

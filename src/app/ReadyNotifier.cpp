@@ -1,4 +1,4 @@
-#include "ReadyNotifier.h"
+#include "app/ReadyNotifier.h"
 
 #include <cstddef>
 #include <cstring>
@@ -29,9 +29,9 @@ bool ReadyNotifier::notifyReady() const {
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
-    static constexpr char kReady[] = "READY=1";
-    const ssize_t sent = ::sendto(fd, kReady, sizeof kReady - 1, MSG_NOSIGNAL,
+    static constexpr char ready[] = "READY=1";
+    const ssize_t sent = ::sendto(fd, ready, sizeof ready - 1, MSG_NOSIGNAL,
                                   reinterpret_cast<const sockaddr*>(&address), size);
     ::close(fd);
-    return sent == ssize_t(sizeof kReady - 1);
+    return sent == ssize_t(sizeof ready - 1);
 }

@@ -1,7 +1,7 @@
 // The status menu, and where it shows: the tray icon, or the fallback window without a tray.
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "FallbackWindow.h"
+#include "app/FallbackWindow.h"
 
 #include <QCursor>
 #include <QIcon>

@@ -1,10 +1,10 @@
 // Painting: background, shadow, the image from display-size caches, the live preview of a
 // rectangle drag and the crop overlay.
-#include "CanvasGeometry.h"
-#include "CanvasView.h"
-#include "CropOverlay.h"
-#include "LabelPainter.h"
-#include "Renderer.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasView.h"
+#include "canvas/CropOverlay.h"
+#include "render/LabelPainter.h"
+#include "render/Renderer.h"
 
 #include <QPainter>
 

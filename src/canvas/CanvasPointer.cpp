@@ -1,8 +1,8 @@
 // Pointer editing: rectangles for highlight, blur and crop; grabbing, moving and reopening labels.
-#include "CanvasGeometry.h"
-#include "CanvasView.h"
-#include "LabelHitTest.h"
-#include "Renderer.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasView.h"
+#include "canvas/LabelHitTest.h"
+#include "render/Renderer.h"
 
 #include <QMouseEvent>
 

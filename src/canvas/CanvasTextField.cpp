@@ -1,8 +1,8 @@
 // The inline label editor: a frameless, transparent line edit laid over the image at the
 // label's place, in its colour and at its on-screen size.
-#include "CanvasGeometry.h"
-#include "CanvasView.h"
-#include "TextFieldGeometry.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasView.h"
+#include "canvas/TextFieldGeometry.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
-#include "CanvasView.h"
-#include "CanvasGeometry.h"
-#include "Renderer.h"
+#include "canvas/CanvasView.h"
+#include "canvas/CanvasGeometry.h"
+#include "render/Renderer.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

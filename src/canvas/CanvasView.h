@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BackdropShadow.h"
-#include "EditHistory.h"
-#include "EditState.h"
-#include "ScaledImageCache.h"
-#include "Tool.h"
+#include "canvas/BackdropShadow.h"
+#include "canvas/EditHistory.h"
+#include "canvas/ScaledImageCache.h"
+#include "model/EditState.h"
+#include "model/Tool.h"
 
 #include <QColor>
 #include <QPointF>

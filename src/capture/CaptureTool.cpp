@@ -1,15 +1,15 @@
-#include "CaptureTool.h"
+#include "capture/CaptureTool.h"
 #include "imageio/ImageEncoder.h"
 
-#include "CaptureDesktop.h"
-#include "CaptureFile.h"
-#include "CaptureOptions.h"
-#include "InteractiveSelection.h"
-#include "PortalScreenGrabber.h"
-#include "QtScreenRatio.h"
-#include "XcbConnection.h"
-#include "XcbScreenGrabber.h"
-#include "XcbWindowFrames.h"
+#include "capture/CaptureDesktop.h"
+#include "capture/CaptureFile.h"
+#include "capture/CaptureOptions.h"
+#include "capture/InteractiveSelection.h"
+#include "capture/PortalScreenGrabber.h"
+#include "capture/QtScreenRatio.h"
+#include "capture/XcbConnection.h"
+#include "capture/XcbScreenGrabber.h"
+#include "capture/XcbWindowFrames.h"
 
 #include <QGuiApplication>
 #include <QTimer>

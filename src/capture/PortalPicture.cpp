@@ -1,4 +1,4 @@
-#include "PortalPicture.h"
+#include "capture/PortalPicture.h"
 
 #include "imageio/ImageLoader.h"
 

@@ -1,4 +1,4 @@
-#include "PortalRequest.h"
+#include "capture/PortalRequest.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

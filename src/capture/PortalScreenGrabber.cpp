@@ -1,7 +1,7 @@
-#include "PortalScreenGrabber.h"
+#include "capture/PortalScreenGrabber.h"
 
-#include "PortalPicture.h"
-#include "PortalRequest.h"
+#include "capture/PortalPicture.h"
+#include "capture/PortalRequest.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>

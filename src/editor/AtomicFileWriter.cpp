@@ -1,4 +1,4 @@
-#include "AtomicFileWriter.h"
+#include "editor/AtomicFileWriter.h"
 
 #include <QDir>
 #include <QFile>

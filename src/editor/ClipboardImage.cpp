@@ -1,6 +1,5 @@
-#include "ClipboardImage.h"
+#include "editor/ClipboardImage.h"
 #include "imageio/ImageEncoder.h"
-
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,15 +1,15 @@
 // The three ways an edited image leaves the editor: the clipboard, a file, a share service.
-#include "EditorWindowController.h"
+#include "editor/EditorWindowController.h"
 #include "imageio/ImageEncoder.h"
 
-#include "AtomicFileWriter.h"
-#include "CanvasView.h"
-#include "ClipboardImage.h"
-#include "EditorIcons.h"
-#include "EditorWindow.h"
-#include "FormatHandler.h"
-#include "ImageExport.h"
-#include "PrivateFolder.h"
+#include "canvas/CanvasView.h"
+#include "editor/AtomicFileWriter.h"
+#include "editor/ClipboardImage.h"
+#include "editor/EditorIcons.h"
+#include "editor/EditorWindow.h"
+#include "editor/FormatHandler.h"
+#include "editor/ImageExport.h"
+#include "editor/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileDialog>

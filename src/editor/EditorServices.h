@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShareServices.h"
-#include "Sound.h"
+#include "platform/ShareServices.h"
+#include "platform/Sound.h"
 
 #include <memory>
 

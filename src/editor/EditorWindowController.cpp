@@ -1,11 +1,11 @@
-#include "EditorWindowController.h"
+#include "editor/EditorWindowController.h"
 
-#include "CanvasView.h"
-#include "ColorSwatch.h"
-#include "EditorWindow.h"
-#include "ImageExport.h"
-#include "InfoLabel.h"
-#include "InitialWindowSize.h"
+#include "canvas/CanvasView.h"
+#include "editor/ColorSwatch.h"
+#include "editor/EditorWindow.h"
+#include "editor/ImageExport.h"
+#include "editor/InfoLabel.h"
+#include "editor/InitialWindowSize.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EditState.h"
-#include "EditorServices.h"
-#include "Tool.h"
+#include "editor/EditorServices.h"
+#include "model/EditState.h"
+#include "model/Tool.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "ImageExport.h"
+#include "editor/ImageExport.h"
 #include "imageio/ImageEncoder.h"
 
-#include "CanvasView.h"
+#include "canvas/CanvasView.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditState.h"
 #include "imageio/ImageEncoder.h"
+#include "model/EditState.h"
 
 #include <QByteArray>
 #include <QDateTime>

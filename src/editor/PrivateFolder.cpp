@@ -1,4 +1,4 @@
-#include "PrivateFolder.h"
+#include "editor/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,12 +4,12 @@ namespace {
 
 // Screenshots of the largest desktops must open: up to 16384 × 16384 pixels, no side longer
 // than a PNG or JPEG header of a sane file states.
-constexpr qint64 kMaxSide = 65535;
-constexpr qint64 kMaxPixels = qint64(16384) * 16384;
+constexpr qint64 maxSide = 65535;
+constexpr qint64 maxPixels = qint64(16384) * 16384;
 
 } // namespace
 
 bool isDecodableSize(QSize size) {
-    return size.width() <= kMaxSide && size.height() <= kMaxSide &&
-           qint64(size.width()) * size.height() <= kMaxPixels;
+    return size.width() <= maxSide && size.height() <= maxSide &&
+           qint64(size.width()) * size.height() <= maxPixels;
 }

@@ -15,19 +15,19 @@ namespace {
 
 // What 16384 × 16384 needs at 8 bytes per pixel (16-bit RGBA), in MiB. Qt 6.4 refuses
 // anything above 128 MiB by default, counting every format at 32 bits per pixel at least.
-constexpr int kAllocationLimitMiB = 2048;
+constexpr int allocationLimitMiB = 2048;
 
-constexpr double kReferenceDpi = 72; // one pixel per point
+constexpr double referenceDpi = 72; // one pixel per point
 // A stated resolution above 7200 dpi (100 pixels per point) is taken as garbage, like no
 // resolution at all: honoured, it would shrink the editor window and every label to nothing.
-constexpr double kMaxDpi = 7200;
+constexpr double maxDpi = 7200;
 
 // Qt 6.4 keeps the allocation limit per process, not per reader. Raise it to what a screenshot
 // needs but never lower it, nor turn the check on where someone turned it off (0).
 void raiseAllocationLimit() {
     const int limit = QImageReader::allocationLimit();
-    if (limit != 0 && limit < kAllocationLimitMiB)
-        QImageReader::setAllocationLimit(kAllocationLimitMiB);
+    if (limit != 0 && limit < allocationLimitMiB)
+        QImageReader::setAllocationLimit(allocationLimitMiB);
 }
 
 // RGB32 and premultiplied ARGB32 are what QPainter draws from and onto fastest; grey, palette,
@@ -79,21 +79,21 @@ bool gifFirstFrameIsWhole(QByteArrayView bytes) {
         }
         return -1;
     };
-    constexpr qsizetype kScreenDescriptorEnd = 13;
-    constexpr qsizetype kImageDescriptorSize = 10;
-    if (bytes.size() < kScreenDescriptorEnd)
+    constexpr qsizetype screenDescriptorEnd = 13;
+    constexpr qsizetype imageDescriptorSize = 10;
+    if (bytes.size() < screenDescriptorEnd)
         return false;
-    qsizetype at = kScreenDescriptorEnd + colourTableSize(byteAt(bytes, 10));
+    qsizetype at = screenDescriptorEnd + colourTableSize(byteAt(bytes, 10));
     while (at >= 0 && at < bytes.size()) {
         const quint8 introducer = byteAt(bytes, at);
         if (introducer == 0x21) { // extension: a label, then data blocks
             at = skipBlocks(at + 2);
         } else if (introducer == 0x2C) { // the first image
-            if (at > bytes.size() - kImageDescriptorSize)
+            if (at > bytes.size() - imageDescriptorSize)
                 return false;
-            const quint8 fields = byteAt(bytes, at + kImageDescriptorSize - 1);
+            const quint8 fields = byteAt(bytes, at + imageDescriptorSize - 1);
             // Past the descriptor, its colour table and the LZW code size.
-            return skipBlocks(at + kImageDescriptorSize + colourTableSize(fields) + 1) >= 0;
+            return skipBlocks(at + imageDescriptorSize + colourTableSize(fields) + 1) >= 0;
         } else {
             return false;
         }
@@ -113,9 +113,9 @@ bool firstImageIsWhole(const QByteArray& format, QByteArrayView bytes) {
 
 double densityFromDpi(std::optional<double> dpi) {
     // !(x > 0) also refuses NaN.
-    if (!dpi || !(*dpi > 0) || *dpi > kMaxDpi)
+    if (!dpi || !(*dpi > 0) || *dpi > maxDpi)
         return 1;
-    return std::max(*dpi / kReferenceDpi, 1.0);
+    return std::max(*dpi / referenceDpi, 1.0);
 }
 
 } // namespace
@@ -154,10 +154,10 @@ std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixels
     // Screenshots are 8-bit RGB(A) PNGs, which the fast path decodes several times quicker than
     // Qt's reader, to the same image.
     PngDecoding png = decodePng(bytes);
-    if (png.outcome == PngDecoding::Outcome::Refused)
+    if (png.outcome == PngDecoding::Outcome::refused)
         return std::nullopt;
     QImage image =
-        png.outcome == PngDecoding::Outcome::Decoded ? std::move(png.image) : readWithQt(bytes);
+        png.outcome == PngDecoding::Outcome::decoded ? std::move(png.image) : readWithQt(bytes);
     if (image.isNull() || !isDecodableSize(image.size()))
         return std::nullopt;
     image = inPaintFormat(std::move(image));

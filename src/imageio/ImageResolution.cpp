@@ -10,32 +10,32 @@
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
-constexpr double kCentimetresPerInch = 2.54;
+constexpr double metresPerInch = 0.0254;
+constexpr double centimetresPerInch = 2.54;
 
-const QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n", 8);
-const QByteArrayView kJpegStart("\xFF\xD8", 2);
-const QByteArrayView kTiffBigEndian("MM\0*", 4);
-const QByteArrayView kTiffLittleEndian("II*\0", 4);
-const QByteArrayView kJfifId("JFIF\0", 5);
-const QByteArrayView kExifId("Exif\0\0", 6);
+const QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+const QByteArrayView jpegStart("\xFF\xD8", 2);
+const QByteArrayView tiffBigEndian("MM\0*", 4);
+const QByteArrayView tiffLittleEndian("II*\0", 4);
+const QByteArrayView jfifId("JFIF\0", 5);
+const QByteArrayView exifId("Exif\0\0", 6);
 
 // Unsigned integers at offsets of a byte range. A read that would leave the range gives 0; the
 // parsers check with fits() first, this only keeps a slip from reading past the end.
 class ByteReader {
 public:
     explicit ByteReader(QByteArrayView bytes, bool bigEndian = true)
-        : m_bytes(bytes)
-        , m_bigEndian(bigEndian) {}
+        : data(bytes)
+        , bigEndianFields(bigEndian) {}
 
     bool fits(qsizetype at, qsizetype count) const {
-        return at >= 0 && count >= 0 && count <= m_bytes.size() && at <= m_bytes.size() - count;
+        return at >= 0 && count >= 0 && count <= data.size() && at <= data.size() - count;
     }
     quint8 u8(qsizetype at) const { return static_cast<quint8>(read(at, 1)); }
     quint16 u16(qsizetype at) const { return static_cast<quint16>(read(at, 2)); }
     quint32 u32(qsizetype at) const { return read(at, 4); }
     QByteArrayView sliced(qsizetype at, qsizetype count) const {
-        return fits(at, count) ? m_bytes.sliced(at, count) : QByteArrayView();
+        return fits(at, count) ? data.sliced(at, count) : QByteArrayView();
     }
 
 private:
@@ -44,14 +44,14 @@ private:
             return 0;
         quint32 value = 0;
         for (int i = 0; i < width; ++i) {
-            const qsizetype index = at + (m_bigEndian ? i : width - 1 - i);
-            value = value << 8 | static_cast<quint8>(m_bytes[index]);
+            const qsizetype index = at + (bigEndianFields ? i : width - 1 - i);
+            value = value << 8 | static_cast<quint8>(data[index]);
         }
         return value;
     }
 
-    QByteArrayView m_bytes;
-    bool m_bigEndian;
+    QByteArrayView data;
+    bool bigEndianFields;
 };
 
 // Writers store whole dots per metre or per centimetre, so 144 dpi comes back as 5669 per metre,
@@ -66,7 +66,7 @@ double wholeDpiIfStoredAsSuch(double perUnit, double unitsPerInch) {
 
 std::optional<double> pngDpi(QByteArrayView bytes) {
     const ByteReader png(bytes);
-    qsizetype at = kPngSignature.size();
+    qsizetype at = pngSignature.size();
     while (png.fits(at, 8)) {
         const qsizetype length = png.u32(at);
         const QByteArrayView type = png.sliced(at + 4, 4);
@@ -83,7 +83,7 @@ std::optional<double> pngDpi(QByteArrayView bytes) {
                 return std::nullopt;
             // PNG allows at most 2^31 - 1; anything above reads as negative, hence unusable.
             const auto perMetre = static_cast<qint32>(png.u32(at + 8));
-            return wholeDpiIfStoredAsSuch(perMetre, kMetresPerInch);
+            return wholeDpiIfStoredAsSuch(perMetre, metresPerInch);
         }
         at += 8 + length + 4;
     }
@@ -91,14 +91,13 @@ std::optional<double> pngDpi(QByteArrayView bytes) {
 }
 
 std::optional<double> rationalAt(const ByteReader& tiff, quint16 type, qsizetype at) {
-    constexpr quint16 kRational = 5;
-    constexpr quint16 kSignedRational = 10;
-    if ((type != kRational && type != kSignedRational) || !tiff.fits(at, 8) ||
-        tiff.u32(at + 4) == 0)
+    constexpr quint16 rational = 5;
+    constexpr quint16 signedRational = 10;
+    if ((type != rational && type != signedRational) || !tiff.fits(at, 8) || tiff.u32(at + 4) == 0)
         return std::nullopt;
     const quint32 numerator = tiff.u32(at);
     const quint32 denominator = tiff.u32(at + 4);
-    if (type == kRational)
+    if (type == rational)
         return double(numerator) / double(denominator);
     return double(static_cast<qint32>(numerator)) / double(static_cast<qint32>(denominator));
 }
@@ -106,11 +105,11 @@ std::optional<double> rationalAt(const ByteReader& tiff, quint16 type, qsizetype
 // XResolution and ResolutionUnit of the first directory of a TIFF structure (a TIFF file, or the
 // body of an EXIF block, whose offsets count from its own header).
 std::optional<double> tiffDpi(QByteArrayView bytes) {
-    constexpr quint16 kXResolution = 0x011A;
-    constexpr quint16 kResolutionUnit = 0x0128;
-    constexpr quint16 kShort = 3;
-    const bool bigEndian = bytes.startsWith(kTiffBigEndian);
-    if (!bigEndian && !bytes.startsWith(kTiffLittleEndian))
+    constexpr quint16 xResolution = 0x011A;
+    constexpr quint16 resolutionUnit = 0x0128;
+    constexpr quint16 shortType = 3;
+    const bool bigEndian = bytes.startsWith(tiffBigEndian);
+    if (!bigEndian && !bytes.startsWith(tiffLittleEndian))
         return std::nullopt;
     const ByteReader tiff(bytes, bigEndian);
     const qsizetype directory = tiff.u32(4);
@@ -127,9 +126,9 @@ std::optional<double> tiffDpi(QByteArrayView bytes) {
         const quint16 type = tiff.u16(entry + 2);
         if (tiff.u32(entry + 4) == 0)
             continue;
-        if (tag == kXResolution)
+        if (tag == xResolution)
             perUnit = rationalAt(tiff, type, tiff.u32(entry + 8));
-        else if (tag == kResolutionUnit && type == kShort)
+        else if (tag == resolutionUnit && type == shortType)
             unit = tiff.u16(entry + 8);
     }
     if (!perUnit)
@@ -137,28 +136,28 @@ std::optional<double> tiffDpi(QByteArrayView bytes) {
     if (unit == 2)
         return *perUnit;
     if (unit == 3)
-        return wholeDpiIfStoredAsSuch(*perUnit, kCentimetresPerInch);
+        return wholeDpiIfStoredAsSuch(*perUnit, centimetresPerInch);
     return std::nullopt; // 1: no absolute unit
 }
 
 // The density of a JFIF APP0 payload when it states one in dots per inch or per centimetre.
 std::optional<double> jfifDpi(QByteArrayView payload) {
     const ByteReader jfif(payload);
-    if (!payload.startsWith(kJfifId) || !jfif.fits(0, 14))
+    if (!payload.startsWith(jfifId) || !jfif.fits(0, 14))
         return std::nullopt;
     const quint8 units = jfif.u8(7);
     const quint16 density = jfif.u16(8);
     if (units == 1)
         return density;
     if (units == 2)
-        return wholeDpiIfStoredAsSuch(density, kCentimetresPerInch);
+        return wholeDpiIfStoredAsSuch(density, centimetresPerInch);
     return std::nullopt; // 0: aspect ratio only
 }
 
 std::optional<double> jpegDpi(QByteArrayView bytes) {
     const ByteReader jpeg(bytes);
     QByteArrayView exif;
-    qsizetype at = kJpegStart.size();
+    qsizetype at = jpegStart.size();
     while (jpeg.fits(at, 2) && jpeg.u8(at) == 0xFF) {
         while (jpeg.fits(at, 2) && jpeg.u8(at + 1) == 0xFF)
             ++at; // fill bytes before a marker
@@ -175,8 +174,8 @@ std::optional<double> jpegDpi(QByteArrayView bytes) {
         if (marker == 0xE0) {
             if (const auto dpi = jfifDpi(payload))
                 return dpi;
-        } else if (marker == 0xE1 && exif.isEmpty() && payload.startsWith(kExifId)) {
-            exif = payload.sliced(kExifId.size());
+        } else if (marker == 0xE1 && exif.isEmpty() && payload.startsWith(exifId)) {
+            exif = payload.sliced(exifId.size());
         }
         at += length;
     }
@@ -186,11 +185,11 @@ std::optional<double> jpegDpi(QByteArrayView bytes) {
 } // namespace
 
 std::optional<double> storedHorizontalDpi(QByteArrayView bytes) {
-    if (bytes.startsWith(kPngSignature))
+    if (bytes.startsWith(pngSignature))
         return pngDpi(bytes);
-    if (bytes.startsWith(kJpegStart))
+    if (bytes.startsWith(jpegStart))
         return jpegDpi(bytes);
-    if (bytes.startsWith(kTiffBigEndian) || bytes.startsWith(kTiffLittleEndian))
+    if (bytes.startsWith(tiffBigEndian) || bytes.startsWith(tiffLittleEndian))
         return tiffDpi(bytes);
     return std::nullopt;
 }

@@ -20,8 +20,8 @@ namespace {
 
 using Outcome = PngDecoding::Outcome;
 
-constexpr QByteArrayView kSignature("\x89PNG\r\n\x1a\n", 8);
-constexpr qsizetype kIhdrSize = 13;
+constexpr QByteArrayView signature("\x89PNG\r\n\x1a\n", 8);
+constexpr qsizetype ihdrSize = 13;
 
 struct Chunk {
     QByteArrayView type;
@@ -84,12 +84,12 @@ bool isCritical(QByteArrayView type) {
 // Walks the chunks up to IEND. Refused only for an unacceptable stated size; anything unusual
 // is NotHandled.
 Outcome walkChunks(QByteArrayView bytes, Layout& layout) {
-    if (!bytes.startsWith(kSignature))
-        return Outcome::NotHandled;
+    if (!bytes.startsWith(signature))
+        return Outcome::notHandled;
     bool crcOk = false;
-    const std::optional<Chunk> first = chunkAt(bytes, kSignature.size(), crcOk);
-    if (!first || first->type != "IHDR" || first->data.size() != kIhdrSize || !crcOk)
-        return Outcome::NotHandled;
+    const std::optional<Chunk> first = chunkAt(bytes, signature.size(), crcOk);
+    if (!first || first->type != "IHDR" || first->data.size() != ihdrSize || !crcOk)
+        return Outcome::notHandled;
     layout.header = readHeader(first->data);
     layout.ihdr = first->data;
     const Header& header = layout.header;
@@ -97,21 +97,21 @@ Outcome walkChunks(QByteArrayView bytes, Layout& layout) {
     // allocation. Sizes that do not fit a QSize are refused too.
     if (header.width > 0x7fffffffU || header.height > 0x7fffffffU ||
         !isDecodableSize(QSize(int(header.width), int(header.height))))
-        return header.width && header.height ? Outcome::Refused : Outcome::NotHandled;
+        return header.width && header.height ? Outcome::refused : Outcome::notHandled;
     if (header.channels == 0)
-        return Outcome::NotHandled;
+        return Outcome::notHandled;
     enum { BeforeData, InData, AfterData } where = BeforeData;
-    for (qsizetype at = kSignature.size() + first->whole.size(); at < bytes.size();) {
+    for (qsizetype at = signature.size() + first->whole.size(); at < bytes.size();) {
         const std::optional<Chunk> chunk = chunkAt(bytes, at, crcOk);
         if (!chunk)
-            return Outcome::NotHandled;
+            return Outcome::notHandled;
         at += chunk->whole.size();
         const bool isData = chunk->type == "IDAT";
         if (isData && where == AfterData)
-            return Outcome::NotHandled;
+            return Outcome::notHandled;
         if (isData) {
             if (!crcOk)
-                return Outcome::NotHandled;
+                return Outcome::notHandled;
             layout.idat.push_back(chunk->data);
             where = InData;
             continue;
@@ -119,14 +119,14 @@ Outcome walkChunks(QByteArrayView bytes, Layout& layout) {
         if (where == InData)
             where = AfterData;
         if (chunk->type == "IEND")
-            return crcOk && where == AfterData ? Outcome::Decoded : Outcome::NotHandled;
+            return crcOk && where == AfterData ? Outcome::decoded : Outcome::notHandled;
         // tRNS changes the format and the pixels; PLTE and the rest are not worth the code.
         if (isCritical(chunk->type) || chunk->type == "tRNS")
-            return Outcome::NotHandled;
+            return Outcome::notHandled;
         // Qt (through libpng) judges these, checksum included, when it reads the metadata.
         layout.ancillary.emplace_back(*chunk, where == BeforeData);
     }
-    return Outcome::NotHandled;
+    return Outcome::notHandled;
 }
 
 void appendChunk(QByteArray& out, QByteArrayView type, QByteArrayView data) {
@@ -143,7 +143,7 @@ void appendChunk(QByteArray& out, QByteArrayView type, QByteArrayView data) {
 // resolution, offset, text), so that those match what QImageReader gives for the whole file,
 // for a few microseconds.
 QImage metadataProbe(const Layout& layout) {
-    QByteArray probe = kSignature.toByteArray();
+    QByteArray probe = signature.toByteArray();
     QByteArray ihdr = layout.ihdr.toByteArray();
     qToBigEndian(quint32(1), ihdr.data());
     qToBigEndian(quint32(1), ihdr.data() + 4);
@@ -244,7 +244,7 @@ void premultiply(QImage& image) {
 PngDecoding decodePng(QByteArrayView bytes) {
     Layout layout;
     const Outcome walked = walkChunks(bytes, layout);
-    if (walked != Outcome::Decoded)
+    if (walked != Outcome::decoded)
         return {walked, {}};
     const QImage::Format format =
         layout.header.channels == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
@@ -262,5 +262,5 @@ PngDecoding decodePng(QByteArrayView bytes) {
         image.setText(key, probe.text(key));
     if (format == QImage::Format_ARGB32)
         premultiply(image);
-    return {Outcome::Decoded, std::move(image)};
+    return {Outcome::decoded, std::move(image)};
 }

@@ -11,11 +11,11 @@
 // one the loader keeps.
 struct PngDecoding {
     enum class Outcome {
-        Decoded,    // `image` holds the first image, whole
-        NotHandled, // decode it some other way
-        Refused,    // a PNG whose header states a size the loader never decodes
+        decoded,    // `image` holds the first image, whole
+        notHandled, // decode it some other way
+        refused,    // a PNG whose header states a size the loader never decodes
     };
-    Outcome outcome = Outcome::NotHandled;
+    Outcome outcome = Outcome::notHandled;
     QImage image;
 };
 

@@ -173,15 +173,15 @@ void packRgb(const QRgb* pixels, int width, uchar* out) {
 } // namespace
 
 PngRowFilter::PngRowFilter(const QImage& image, bool withAlpha)
-    : m_image(image)
-    , m_bpp(withAlpha ? 4 : 3)
-    , m_rowBytes(qsizetype(image.width()) * m_bpp)
-    , m_scratch(size_t(2 * (m_rowBytes + packSlack) + 3 * m_rowBytes)) {}
+    : source(image)
+    , channelBytes(withAlpha ? 4 : 3)
+    , packedRowBytes(qsizetype(image.width()) * channelBytes)
+    , rowScratch(size_t(2 * (packedRowBytes + packSlack) + 3 * packedRowBytes)) {}
 
 void PngRowFilter::pack(int y, uchar* out) const {
-    const auto* pixels = reinterpret_cast<const QRgb*>(m_image.constScanLine(y));
-    const int width = m_image.width();
-    if (m_bpp == 3) {
+    const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    const int width = source.width();
+    if (channelBytes == 3) {
         packRgb(pixels, width, out);
         return;
     }
@@ -195,20 +195,20 @@ void PngRowFilter::pack(int y, uchar* out) const {
 }
 
 void PngRowFilter::filter(int first, int last, uchar* out) {
-    uchar* prev = m_scratch.data();
-    uchar* cur = prev + m_rowBytes + packSlack;
-    uchar* candidates = cur + m_rowBytes + packSlack;
+    uchar* prev = rowScratch.data();
+    uchar* cur = prev + packedRowBytes + packSlack;
+    uchar* candidates = cur + packedRowBytes + packSlack;
     // Above the first row, PNG filters see a row of zeros.
     if (first == 0)
-        std::memset(prev, 0, size_t(m_rowBytes));
+        std::memset(prev, 0, size_t(packedRowBytes));
     else
         pack(first - 1, prev);
     for (int y = first; y < last; ++y) {
         pack(y, cur);
-        if (m_bpp == 3)
-            filterRow<3>(cur, prev, m_rowBytes, candidates, out);
+        if (channelBytes == 3)
+            filterRow<3>(cur, prev, packedRowBytes, candidates, out);
         else
-            filterRow<4>(cur, prev, m_rowBytes, candidates, out);
+            filterRow<4>(cur, prev, packedRowBytes, candidates, out);
         out += scanlineBytes();
         std::swap(prev, cur);
     }

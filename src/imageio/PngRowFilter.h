@@ -15,9 +15,9 @@ public:
     // ARGB32_Premultiplied with every pixel opaque.
     PngRowFilter(const QImage& image, bool withAlpha);
 
-    int bytesPerPixel() const { return m_bpp; }
+    int bytesPerPixel() const { return channelBytes; }
     // Bytes of one filtered scanline, the filter type byte included.
-    qsizetype scanlineBytes() const { return 1 + m_rowBytes; }
+    qsizetype scanlineBytes() const { return 1 + packedRowBytes; }
 
     // Writes rows [first, last) into `out`, which holds (last - first) × scanlineBytes() bytes.
     void filter(int first, int last, uchar* out);
@@ -25,9 +25,9 @@ public:
 private:
     void pack(int y, uchar* out) const;
 
-    QImage m_image;
-    int m_bpp;
-    qsizetype m_rowBytes;
+    QImage source;
+    int channelBytes;
+    qsizetype packedRowBytes;
     // Two packed rows (previous, current) and the three candidate filterings of the current one.
-    std::vector<uchar> m_scratch;
+    std::vector<uchar> rowScratch;
 };

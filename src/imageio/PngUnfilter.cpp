@@ -25,17 +25,17 @@ inline quint32 averageBytes(quint32 x, quint32 y) {
 }
 
 // Opaque rows ignore whatever the prediction leaves in the alpha lane.
-template <int Channels> constexpr quint32 kAlphaFill = Channels == 4 ? 0 : 0xff000000U;
+template <int Channels> constexpr quint32 alphaFill = Channels == 4 ? 0 : 0xff000000U;
 
 template <int Channels> void unfilterNone(const uchar* in, quint32* out, int width) {
     for (int x = 0; x < width; ++x)
-        out[x] = loadPixel<Channels>(in + x * Channels) | kAlphaFill<Channels>;
+        out[x] = loadPixel<Channels>(in + x * Channels) | alphaFill<Channels>;
 }
 
 template <int Channels> void unfilterSub(const uchar* in, quint32* out, int width) {
     quint32 left = 0;
     for (int x = 0; x < width; ++x) {
-        left = addBytes(loadPixel<Channels>(in + x * Channels), left) | kAlphaFill<Channels>;
+        left = addBytes(loadPixel<Channels>(in + x * Channels), left) | alphaFill<Channels>;
         out[x] = left;
     }
 }
@@ -43,7 +43,7 @@ template <int Channels> void unfilterSub(const uchar* in, quint32* out, int widt
 template <int Channels>
 void unfilterUp(const uchar* in, const quint32* above, quint32* out, int width) {
     for (int x = 0; x < width; ++x)
-        out[x] = addBytes(loadPixel<Channels>(in + x * Channels), above[x]) | kAlphaFill<Channels>;
+        out[x] = addBytes(loadPixel<Channels>(in + x * Channels), above[x]) | alphaFill<Channels>;
 }
 
 template <int Channels>
@@ -54,7 +54,7 @@ void unfilterAverage(const uchar* in, const quint32* above, quint32* out, int wi
         const quint32 left8 = Channels == 4 ? left : left & 0x00ffffffU;
         const quint32 above8 = Channels == 4 ? above[x] : above[x] & 0x00ffffffU;
         left = addBytes(loadPixel<Channels>(in + x * Channels), averageBytes(left8, above8)) |
-               kAlphaFill<Channels>;
+               alphaFill<Channels>;
         out[x] = left;
     }
 }
@@ -86,7 +86,7 @@ inline __m128i paeth(__m128i left, __m128i up, __m128i upLeft, __m128i value) {
 }
 
 template <int Channels> inline quint32 narrow(__m128i pixel) {
-    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, pixel))) | kAlphaFill<Channels>;
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, pixel))) | alphaFill<Channels>;
 }
 
 template <int Channels>
@@ -124,13 +124,13 @@ void unfilterPaethPair(const uchar* in0, const uchar* in1, const quint32* above,
                             loadPixel<Channels>(in1 + (x - 1) * Channels)));
         upLeft = up;
         const auto both = quint64(_mm_cvtsi128_si64(_mm_packus_epi16(left, left)));
-        out0[x] = quint32(both) | kAlphaFill<Channels>;
-        out1[x - 1] = quint32(both >> 32) | kAlphaFill<Channels>;
+        out0[x] = quint32(both) | alphaFill<Channels>;
+        out1[x - 1] = quint32(both >> 32) | alphaFill<Channels>;
     }
     const __m128i up = _mm_unpacklo_epi64(zero, left);
     left = paeth(left, up, upLeft, values(0, loadPixel<Channels>(in1 + (width - 1) * Channels)));
     const auto both = quint64(_mm_cvtsi128_si64(_mm_packus_epi16(left, left)));
-    out1[width - 1] = quint32(both >> 32) | kAlphaFill<Channels>;
+    out1[width - 1] = quint32(both >> 32) | alphaFill<Channels>;
 }
 
 template <int Channels>
@@ -169,7 +169,7 @@ bool unfilter(quint8 filterType, const uchar* in, const quint32* above, quint32*
     for (int x = 0; x < width; ++x) {
         const quint32 left8 = Channels == 4 ? left : left & 0x00ffffffU;
         left = addBytes(loadPixel<Channels>(in + x * Channels), (left8 >> 1) & 0x7f7f7f7fU) |
-               kAlphaFill<Channels>;
+               alphaFill<Channels>;
         out[x] = left;
     }
     return true;

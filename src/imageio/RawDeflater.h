@@ -15,7 +15,7 @@ public:
     RawDeflater(const RawDeflater&) = delete;
     RawDeflater& operator=(const RawDeflater&) = delete;
 
-    bool ok() const { return m_ok; }
+    bool ok() const { return initialised; }
 
     // Makes `data` the history that matches may refer to, as if it had just been deflated.
     bool setDictionary(const uchar* data, qsizetype length);
@@ -29,8 +29,8 @@ public:
                     qsizetype& used);
 
 private:
-    z_stream m_z{};
-    int m_level;
-    bool m_ok = false;
-    bool m_fed = false; // whether any input went in beyond the dictionary
+    z_stream stream{};
+    int compressionLevel;
+    bool initialised = false;
+    bool fed = false; // whether any input went in beyond the dictionary
 };

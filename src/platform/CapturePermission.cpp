@@ -1,4 +1,4 @@
-#include "CapturePermission.h"
+#include "platform/CapturePermission.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "HotKeys.h"
+#include "platform/HotKeys.h"
 
-#include "PlatformChoice.h"
-#include "portal/PortalHotKeys.h"
-#include "x11/XcbHotKeys.h"
+#include "platform/PlatformChoice.h"
+#include "platform/portal/PortalHotKeys.h"
+#include "platform/x11/XcbHotKeys.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "LoginItem.h"
-#include "xdg/XdgAutostart.h"
+#include "platform/LoginItem.h"
+#include "platform/xdg/XdgAutostart.h"
 
 #include <QCoreApplication>
 #include <QDir>

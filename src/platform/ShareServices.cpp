@@ -1,7 +1,7 @@
-#include "ShareServices.h"
-#include "PlatformChoice.h"
-#include "null/NullShareServices.h"
-#include "xdg/XdgShareServices.h"
+#include "platform/ShareServices.h"
+#include "platform/PlatformChoice.h"
+#include "platform/null/NullShareServices.h"
+#include "platform/xdg/XdgShareServices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "Sound.h"
-#include "PlatformChoice.h"
-#include "null/NullSound.h"
+#include "platform/Sound.h"
+#include "platform/PlatformChoice.h"
+#include "platform/null/NullSound.h"
 
 #ifdef PM_HAVE_CANBERRA
-#include "canberra/CanberraSound.h"
+#include "platform/canberra/CanberraSound.h"
 #endif
 
 std::shared_ptr<Sound> Sound::system() {

@@ -1,5 +1,5 @@
-#include "LabelPainter.h"
-#include "Renderer.h"
+#include "render/LabelPainter.h"
+#include "render/Renderer.h"
 
 #include <QCache>
 #include <QFontDatabase>

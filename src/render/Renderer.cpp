@@ -1,5 +1,5 @@
-#include "Renderer.h"
-#include "LabelPainter.h"
+#include "render/Renderer.h"
+#include "render/LabelPainter.h"
 
 #include <QPainter>
 

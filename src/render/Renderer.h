@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Annotation.h"
-#include "EditState.h"
+#include "model/Annotation.h"
+#include "model/EditState.h"
 
 #include <QColor>
 #include <QFont>

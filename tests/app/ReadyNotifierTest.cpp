@@ -1,4 +1,4 @@
-#include "ReadyNotifier.h"
+#include "app/ReadyNotifier.h"
 
 #include <QTemporaryDir>
 #include <QTest>

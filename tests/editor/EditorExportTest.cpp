@@ -1,11 +1,11 @@
 // Copy and save from the editor, with the files and clipboard contents checked by outside
 // readers where it matters, and the failures that must leave the editor and its edits in place.
 #include "ActAsUser.h"
-#include "AtomicFileWriter.h"
-#include "EditorWindow.h"
 #include "ExportTestSupport.h"
-#include "FormatHandler.h"
-#include "ImageExport.h"
+#include "editor/AtomicFileWriter.h"
+#include "editor/EditorWindow.h"
+#include "editor/FormatHandler.h"
+#include "editor/ImageExport.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

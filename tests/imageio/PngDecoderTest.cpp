@@ -164,7 +164,7 @@ private slots:
         const QImage expected = qtDecoded(bytes);
         QVERIFY(!expected.isNull());
         const PngDecoding decoded = decodePng(bytes);
-        QCOMPARE(decoded.outcome, Outcome::Decoded);
+        QCOMPARE(decoded.outcome, Outcome::decoded);
         QCOMPARE(decoded.image.format(), expected.format());
         QCOMPARE(decoded.image.size(), expected.size());
         QVERIFY(decoded.image == expected);
@@ -199,9 +199,9 @@ private slots:
         const QByteArray bytes = crafted::png(recipe);
         const QImage expected = qtDecoded(bytes);
         const PngDecoding decoded = decodePng(bytes);
-        if (decoded.outcome != Outcome::Decoded) {
+        if (decoded.outcome != Outcome::decoded) {
             // Left to Qt, which then speaks for the loader.
-            QCOMPARE(decoded.outcome, Outcome::NotHandled);
+            QCOMPARE(decoded.outcome, Outcome::notHandled);
             return;
         }
         QVERIFY(decoded.image == expected);
@@ -242,7 +242,7 @@ private slots:
 
     void damagedRefused() {
         QFETCH(QByteArray, bytes);
-        QVERIFY(decodePng(bytes).outcome != Outcome::Decoded);
+        QVERIFY(decodePng(bytes).outcome != Outcome::decoded);
         QVERIFY(!decodeImage(bytes, 1));
     }
 
@@ -253,7 +253,7 @@ private slots:
         recipe.size = QSize(2, 4);
         recipe.rowsStored = 6;
         const QByteArray bytes = crafted::png(recipe);
-        QCOMPARE(decodePng(bytes).outcome, Outcome::NotHandled);
+        QCOMPARE(decodePng(bytes).outcome, Outcome::notHandled);
         const std::optional<LoadedImage> loaded = decodeImage(bytes, 1);
         const QImage expected = qtDecoded(bytes);
         QCOMPARE(bool(loaded), !expected.isNull());
@@ -280,7 +280,7 @@ private slots:
         const QByteArray bytes = crafted::png(recipe);
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(decodePng(bytes).outcome, Outcome::Refused);
+        QCOMPARE(decodePng(bytes).outcome, Outcome::refused);
         QVERIFY(!decodeImage(bytes, 1));
         QVERIFY2(timer.elapsed() < 50, "refused only after work proportional to the size");
     }
@@ -314,7 +314,7 @@ private slots:
 
     void otherKindsThroughQt() {
         QFETCH(QByteArray, bytes);
-        QCOMPARE(decodePng(bytes).outcome, Outcome::NotHandled);
+        QCOMPARE(decodePng(bytes).outcome, Outcome::notHandled);
         const QImage expected = qtDecoded(bytes);
         QVERIFY(!expected.isNull());
         const std::optional<LoadedImage> loaded = decodeImage(bytes, 1);

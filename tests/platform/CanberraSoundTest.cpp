@@ -1,7 +1,7 @@
 // The libcanberra back-end on a machine without a sound device: playing is silent, also on
 // standard error, where ALSA would otherwise complain.
-#include "canberra/CanberraSound.h"
-#include "Sound.h"
+#include "platform/canberra/CanberraSound.h"
+#include "platform/Sound.h"
 
 #include <QTemporaryFile>
 #include <QTest>

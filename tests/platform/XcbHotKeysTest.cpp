@@ -1,7 +1,7 @@
 // The X11 hot keys on a real X server: presses sent through XTest on a connection of the
 // test's own, so they come from outside the app as a user's keyboard's would. Run inside a
 // private X session (bench/run-in-xsession.sh).
-#include "x11/XcbHotKeys.h"
+#include "platform/x11/XcbHotKeys.h"
 
 #include <QGuiApplication>
 #include <QScopeGuard>

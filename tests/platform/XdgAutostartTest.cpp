@@ -1,9 +1,9 @@
 // The autostart entry in temporary configuration folders: what turns it on and off, the entry we
 // write (checked by desktop-file-validate and launched by GLib, as GNOME's session does), and
 // what we keep of entries we did not write.
-#include "xdg/XdgAutostart.h"
-#include "LoginItem.h"
-#include "xdg/DesktopEntry.h"
+#include "platform/xdg/XdgAutostart.h"
+#include "platform/LoginItem.h"
+#include "platform/xdg/DesktopEntry.h"
 
 #include "ActAsUser.h"
 

@@ -1,4 +1,4 @@
-#include "PortalHotKeys.h"
+#include "platform/portal/PortalHotKeys.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "XcbHotKeys.h"
+#include "platform/x11/XcbHotKeys.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "XdgAutostart.h"
-#include "DesktopEntry.h"
+#include "platform/xdg/XdgAutostart.h"
+#include "platform/xdg/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>
