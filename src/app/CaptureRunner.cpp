@@ -2,8 +2,8 @@
 
 #include "app/AppAlerts.h"
 #include "app/ScreenScale.h"
-#include "editor/PrivateFolder.h"
 #include "platform/CapturePermission.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "editor/EditorWindow.h"
 #include "editor/EditorWindowController.h"
 #include "imageio/ImageLoader.h"
+#include "platform/posix/SystemCalls.h"
 
 #include <QCursor>
 #include <QFileDialog>
@@ -13,8 +14,6 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QScreen>
-
-#include <malloc.h>
 
 #include <algorithm>
 
@@ -49,7 +48,7 @@ QString imageFilter() {
 // glibc keeps freed memory in its heaps for reuse; an editor holds tens of megabytes of pixels
 // and caches, which the process should hand back once the window is gone.
 void returnFreedMemory() {
-    malloc_trim(0);
+    SystemCalls::returnFreeMemory();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "app/InstanceChannel.h"
 
-#include "editor/PrivateFolder.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -106,13 +106,6 @@ InstanceAddress InstanceAddress::forThisSession() {
     }
     // Anyone can bind an abstract name: both ends check who is on the other side.
     return {"@pixelmarque-" + uid, "/tmp/pixelmarque-" + uid + ".lock"};
-}
-
-bool peerIsThisUser(int socket) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           size == sizeof peer && peer.uid == ::geteuid();
 }
 
 QByteArray encodeInstanceMessage(const InstanceMessage& message) {

@@ -21,9 +21,6 @@ struct InstanceAddress {
     static InstanceAddress forThisSession();
 };
 
-// Whether the process at the other end of a connected local socket runs as this user.
-bool peerIsThisUser(int socket);
-
 // What a launch hands to the running instance.
 struct InstanceMessage {
     AppRequest request;

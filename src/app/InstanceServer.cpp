@@ -1,5 +1,7 @@
 #include "app/InstanceServer.h"
 
+#include "platform/posix/SystemCalls.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
@@ -99,7 +101,7 @@ void InstanceServer::acceptLaunches() {
             return; // EAGAIN: all taken; anything else: wait for the next wake-up
         }
         // An abstract name is open to every user on the machine.
-        if (!peerIsThisUser(fd) || connections >= maxConnections) {
+        if (!SystemCalls::peerIsThisUser(fd) || connections >= maxConnections) {
             ::close(fd);
             continue;
         }

@@ -2,7 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/InstanceClient.h"
 #include "app/InstanceServer.h"
-#include "app/ReadyNotifier.h"
+#include "platform/posix/ReadyNotifier.h"
 
 #include <QApplication>
 #include <QDir>

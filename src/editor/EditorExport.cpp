@@ -3,13 +3,13 @@
 #include "imageio/ImageEncoder.h"
 
 #include "canvas/CanvasView.h"
-#include "editor/AtomicFileWriter.h"
 #include "editor/ClipboardImage.h"
 #include "editor/EditorIcons.h"
 #include "editor/EditorWindow.h"
 #include "editor/FormatHandler.h"
 #include "editor/ImageExport.h"
-#include "editor/PrivateFolder.h"
+#include "editor/SavedFile.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -107,7 +107,7 @@ void EditorWindowController::finishSave(const QString& path, const ImageRef& ima
         ImageEncoder::encode(*image, imageTypeForName(path), exportDpi(*canvasView));
     if (!bytes)
         return;
-    if (const std::optional<QString> failure = writeFileAtomically(path, *bytes)) {
+    if (const std::optional<QString> failure = writeSavedFile(path, *bytes)) {
         showAlert(QStringLiteral("L'image n'a pas pu être enregistrée sous « %1 ».\n%2")
                       .arg(QFileInfo(path).fileName(), *failure));
         return;
@@ -130,7 +130,7 @@ void EditorWindowController::shareImage() {
     if (!folder)
         return;
     const QString path = *folder + QLatin1Char('/') + defaultName() + QStringLiteral(".png");
-    if (writeFileAtomically(path, *png))
+    if (writeSavedFile(path, *png))
         return;
     showShareMenu(path);
 }

@@ -1,4 +1,4 @@
-#include "app/ReadyNotifier.h"
+#include "platform/posix/ReadyNotifier.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "editor/PrivateFolder.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,6 @@
-#include "app/ReadyNotifier.h"
+#include "platform/posix/ReadyNotifier.h"
+
+#include "platform/posix/FileDescriptor.h"
 
 #include <cstddef>
 #include <cstring>
@@ -26,12 +28,11 @@ bool ReadyNotifier::notifyReady() const {
         address.sun_path[0] = '\0';
     const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(target.size()) +
                                 (target.startsWith('@') ? 0 : 1));
-    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    const FileDescriptor channel(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!channel.isOpen())
         return false;
     static constexpr char ready[] = "READY=1";
-    const ssize_t sent = ::sendto(fd, ready, sizeof ready - 1, MSG_NOSIGNAL,
+    const ssize_t sent = ::sendto(channel.get(), ready, sizeof ready - 1, MSG_NOSIGNAL,
                                   reinterpret_cast<const sockaddr*>(&address), size);
-    ::close(fd);
     return sent == ssize_t(sizeof ready - 1);
 }
