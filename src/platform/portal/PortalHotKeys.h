@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HotKeys.h"
+#include "platform/portal/PortalRequest.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -18,7 +19,6 @@ public:
     enum class State { idle, creatingSession, binding, bound, unavailable };
 
     explicit PortalHotKeys(QDBusConnection bus);
-    ~PortalHotKeys() override;
 
     void registerHotKeys(Handler onPress) override;
     State state() const { return current; }
@@ -35,15 +35,12 @@ private slots:
 
 private:
     void request(const QString& method, QList<QVariant> arguments, QVariantMap options);
-    bool listen(const QString& path);
-    void unlisten();
     void bindShortcuts();
     void setState(State next);
 
     QDBusConnection bus;
     Handler handler;
     State current = State::idle;
-    QString listenedPath;
+    PortalRequest pending;
     QString session;
-    int tokens = 0;
 };
