@@ -124,14 +124,8 @@ void AppDelegate::perform(const AppRequest& request) {
 }
 
 std::optional<AppDelegate::HotKey> AppDelegate::hotKey(std::uint32_t rawValue) {
-    switch (rawValue) {
-    case std::uint32_t(HotKey::area):
-    case std::uint32_t(HotKey::fullScreen):
-    case std::uint32_t(HotKey::window):
-        return HotKey(rawValue);
-    default:
-        return std::nullopt;
-    }
+    const std::optional<HotKeyEntry> entry = hotKeyEntry(rawValue);
+    return entry ? std::optional(entry->key) : std::nullopt;
 }
 
 void AppDelegate::registerHotKeys() {
@@ -142,26 +136,14 @@ void AppDelegate::registerHotKeys() {
         return;
     // The press is still being handled when this is called: the capture starts from the event
     // loop afterwards, and not at all once this delegate is gone.
-    hotKeyRefs->registerHotKeys([this](std::uint32_t id) {
+    hotKeyRefs->registerHotKeys(hotKeyCombinations(), [this](std::uint32_t id) {
         QTimer::singleShot(0, this, [this, id] { handleHotKey(id); });
     });
 }
 
 void AppDelegate::handleHotKey(std::uint32_t id) {
-    const std::optional<HotKey> key = hotKey(id);
-    if (!key)
-        return;
-    switch (*key) {
-    case HotKey::area:
-        runCapture(CaptureKind::area);
-        break;
-    case HotKey::fullScreen:
-        runCapture(CaptureKind::fullScreen);
-        break;
-    case HotKey::window:
-        runCapture(CaptureKind::window);
-        break;
-    }
+    if (const std::optional<HotKeyEntry> entry = hotKeyEntry(id))
+        runCapture(entry->capture);
 }
 
 void AppDelegate::captureArea() {

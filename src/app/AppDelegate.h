@@ -3,6 +3,7 @@
 #include "app/AppRequest.h"
 #include "app/AppServices.h"
 #include "app/CaptureRunner.h"
+#include "app/HotKeyTable.h"
 
 #include <QObject>
 #include <QTimer>
@@ -27,9 +28,9 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // The global hot keys; the raw value is the id each one is registered and reported with.
-    enum class HotKey : std::uint32_t { area = 1, fullScreen = 2, window = 3 };
-    // Succeeds for 1, 2 and 3 only.
+    // The global hot keys of the app's table (app/HotKeyTable.h).
+    using HotKey = ::HotKey;
+    // Succeeds for the ids of the table only: 1, 2 and 3.
     static std::optional<HotKey> hotKey(std::uint32_t rawValue);
 
     // The screen capture tool is pixelmarque-screencapture beside this executable unless named.

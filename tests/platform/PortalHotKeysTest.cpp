@@ -3,6 +3,8 @@
 // presses coming back as Activated, and the desktops that offer no such portal or refuse.
 #include "platform/portal/PortalHotKeys.h"
 
+#include "TestHotKeyCombinations.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -109,7 +111,8 @@ private slots:
         StandInPortal portal(shortcutsInterface);
         PortalHotKeys keys(QDBusConnection::sessionBus());
         std::vector<std::uint32_t> pressed;
-        keys.registerHotKeys([&pressed](std::uint32_t id) { pressed.push_back(id); });
+        keys.registerHotKeys(testHotKeyCombinations(),
+                             [&pressed](std::uint32_t id) { pressed.push_back(id); });
         QTRY_COMPARE(keys.state(), PortalHotKeys::State::bound);
         QCOMPARE(portal.sessions, 1);
         QCOMPARE(keys.sessionHandle(), sessionPath);
@@ -154,7 +157,7 @@ private slots:
         }
         PortalHotKeys keys(QDBusConnection::sessionBus());
         int reports = 0;
-        keys.registerHotKeys([&reports](std::uint32_t) { ++reports; });
+        keys.registerHotKeys(testHotKeyCombinations(), [&reports](std::uint32_t) { ++reports; });
         QTRY_COMPARE_WITH_TIMEOUT(keys.state(), PortalHotKeys::State::unavailable, 3000);
         if (portal) {
             portal->caller = QDBusConnection::sessionBus().baseService();

@@ -3,6 +3,8 @@
 // private X session (bench/run-in-xsession.sh).
 #include "platform/x11/XcbHotKeys.h"
 
+#include "TestHotKeyCombinations.h"
+
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QTest>
@@ -62,7 +64,8 @@ struct Pressed {
 std::unique_ptr<XcbHotKeys> registered(Pressed& pressed) {
     auto keys = XcbHotKeys::forApplication();
     if (keys)
-        keys->registerHotKeys([&pressed](std::uint32_t id) { pressed.ids.push_back(id); });
+        keys->registerHotKeys(testHotKeyCombinations(),
+                              [&pressed](std::uint32_t id) { pressed.ids.push_back(id); });
     return keys;
 }
 

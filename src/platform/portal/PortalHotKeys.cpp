@@ -50,7 +50,8 @@ PortalHotKeys::PortalHotKeys(QDBusConnection connection)
     connect(&pending, &PortalRequest::callFailed, this, [this] { setState(State::unavailable); });
 }
 
-void PortalHotKeys::registerHotKeys(Handler onPress) {
+void PortalHotKeys::registerHotKeys(std::vector<HotKeyCombination> combinations, Handler onPress) {
+    table = std::move(combinations);
     handler = std::move(onPress);
     if (!bus.isConnected() || current != State::idle) {
         setState(State::unavailable);
@@ -88,7 +89,7 @@ void PortalHotKeys::onResponse(uint response, const QVariantMap& results) {
 
 void PortalHotKeys::bindShortcuts() {
     QList<PortalShortcut> shortcuts;
-    for (const HotKeyCombination& combination : hotKeyCombinations()) {
+    for (const HotKeyCombination& combination : table) {
         shortcuts.append({combination.name,
                           {{QStringLiteral("description"), combination.description},
                            {QStringLiteral("preferred_trigger"), combination.trigger}}});
@@ -104,7 +105,7 @@ void PortalHotKeys::onActivated(const QDBusObjectPath& sessionHandle, const QStr
                                 qulonglong, const QVariantMap&) {
     if (sessionHandle.path() != session || !handler)
         return;
-    for (const HotKeyCombination& combination : hotKeyCombinations()) {
+    for (const HotKeyCombination& combination : table) {
         if (combination.name == shortcut) {
             handler(combination.id);
             return;

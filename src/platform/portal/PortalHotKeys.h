@@ -20,7 +20,7 @@ public:
 
     explicit PortalHotKeys(QDBusConnection bus);
 
-    void registerHotKeys(Handler onPress) override;
+    void registerHotKeys(std::vector<HotKeyCombination> combinations, Handler onPress) override;
     State state() const { return current; }
     // The portal's session, once created.
     QString sessionHandle() const { return session; }
@@ -39,6 +39,7 @@ private:
     void setState(State next);
 
     QDBusConnection bus;
+    std::vector<HotKeyCombination> table;
     Handler handler;
     State current = State::idle;
     PortalRequest pending;
