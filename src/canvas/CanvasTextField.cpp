@@ -74,8 +74,9 @@ void CanvasView::commitTextField() {
     takeTextField();
     if (text.isEmpty())
         return;
-    EditState next = appended(TextAnnotation{text, editingOrigin, editingColor, editingSize});
-    pushUndo();
+    EditState next =
+        document.appended(TextAnnotation{text, editingOrigin, editingColor, editingSize});
+    document.pushUndo();
     setState(std::move(next));
 }
 
@@ -93,7 +94,7 @@ void CanvasView::setTextColor(const QColor& color) {
 
 void CanvasView::setTextPointSize(double size) {
     currentTextPointSize = size;
-    editingSize = size * pointDensity;
+    editingSize = size * pixelsPerPoint();
     updateFieldFont();
 }
 

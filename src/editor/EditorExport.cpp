@@ -44,7 +44,7 @@ QString saveStartFolder() {
 // than exported as the bare image.
 std::optional<ImageRef> EditorWindowController::imageToExport() {
     canvasView->commitTextField();
-    std::optional<ImageRef> image = exportableImage(*canvasView);
+    std::optional<ImageRef> image = exportableImage(canvasView->session());
     if (!image)
         showAlert(QStringLiteral("L'image annotée n'a pas pu être préparée : rien n'a été "
                                  "exporté. Vos annotations sont conservées."));
@@ -63,7 +63,7 @@ void EditorWindowController::showAlert(const QString& message) {
 
 void EditorWindowController::copyImage() {
     const std::optional<ImageRef> image = imageToExport();
-    if (!image || !ClipboardImage::copy(*image, exportDpi(*canvasView)))
+    if (!image || !ClipboardImage::copy(*image, exportDpi(canvasView->session())))
         return;
     copyButton->setText(QStringLiteral("Copié \u2713"));
     copyButton->setIcon(editorIcon(EditorIcon::copied));
@@ -104,7 +104,7 @@ void EditorWindowController::saveImage() {
 
 void EditorWindowController::finishSave(const QString& path, const ImageRef& image) {
     const std::optional<QByteArray> bytes =
-        ImageEncoder::encode(*image, imageTypeForName(path), exportDpi(*canvasView));
+        ImageEncoder::encode(*image, imageTypeForName(path), exportDpi(canvasView->session()));
     if (!bytes)
         return;
     if (const std::optional<QString> failure = writeSavedFile(path, *bytes)) {
@@ -120,8 +120,8 @@ void EditorWindowController::shareImage() {
     const std::optional<ImageRef> image = imageToExport();
     if (!image)
         return;
-    const std::optional<QByteArray> png =
-        ImageEncoder::encode(**image, ImageEncoder::ImageType::png, exportDpi(*canvasView));
+    const std::optional<QByteArray> png = ImageEncoder::encode(
+        **image, ImageEncoder::ImageType::png, exportDpi(canvasView->session()));
     if (!png)
         return;
     // Without a private folder, or when the write fails, nothing is offered: there is no file

@@ -1,21 +1,21 @@
 #include "editor/ImageExport.h"
 #include "imageio/ImageEncoder.h"
 
-#include "canvas/CanvasView.h"
+#include "canvas/EditSession.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
-std::optional<ImageRef> exportableImage(CanvasView& canvas) {
-    ImageRef image = canvas.renderedImage();
-    const EditState& state = canvas.state();
+std::optional<ImageRef> exportableImage(EditSession& session) {
+    ImageRef image = session.renderedImage();
+    const EditState& state = session.state();
     if (!image || image->isNull() || (!state.items.empty() && image == state.base))
         return std::nullopt;
     return image;
 }
 
-double exportDpi(const CanvasView& canvas) {
-    return 72.0 * canvas.pixelsPerPoint();
+double exportDpi(const EditSession& session) {
+    return 72.0 * session.pixelsPerPoint();
 }
 
 QString defaultName(const QDateTime& captureDate) {
