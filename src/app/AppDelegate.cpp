@@ -2,9 +2,11 @@
 
 #include "app/AppAlerts.h"
 #include "app/FallbackWindow.h"
+#include "app/ImageFileDialog.h"
 #include "app/QuitKey.h"
 #include "app/Relaunch.h"
 #include "editor/EditorWindowController.h"
+#include "imageio/ImageLoader.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -39,6 +41,7 @@ QString permissionExplanation() {
 
 AppDelegate::AppDelegate(AppServices appServices, QString captureTool)
     : services(std::move(appServices))
+    , editorList(services.editor)
     , capture(services.capturePermission,
               {[this] { showPermissionAlert(); },
                [this](const QString& path, double floor) { openEditor(path, floor); }},
@@ -49,15 +52,34 @@ AppDelegate::AppDelegate(AppServices appServices, QString captureTool)
 
 AppDelegate::~AppDelegate() = default;
 
+StatusMenu::Commands AppDelegate::menuCommands() {
+    return {[this] { captureArea(); },       [this] { captureWindow(); },
+            [this] { captureFullScreen(); }, [this] { captureDelayed(); },
+            [this] { openImage(); },         [this] { toggleLogin(); },
+            [this] { relaunch(); },          [this] { quit(); }};
+}
+
+void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
+    std::optional<LoadedImage> loaded = loadImage(path, minPixelsPerPoint);
+    if (!loaded) {
+        runAlert(QStringLiteral("Impossible de lire l'image."));
+        return;
+    }
+    editorList.open(std::move(loaded->image), loaded->pixelsPerPoint);
+}
+
+void AppDelegate::openImage() {
+    if (const std::optional<QString> chosen = chooseImageFile())
+        openEditor(*chosen, 1.0);
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
     // The app lives in the tray: closing the last editor must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    buildStatusMenu();
+    status = std::make_unique<StatusMenu>(menuCommands(),
+                                          [this] { return services.loginItem->isEnabled(); });
     quitKey = std::make_unique<QuitKey>([this] { quit(); });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        showTrayIcon();
-    else
-        showFallbackWindow();
+    status->show();
     registerHotKeys();
 
     if (!services.capturePermission->isGranted()) {
@@ -92,7 +114,7 @@ void AppDelegate::runPendingRequests() {
 void AppDelegate::perform(const AppRequest& request) {
     switch (request.action) {
     case AppRequest::Action::start:
-        if (fallback) {
+        if (FallbackWindow* fallback = fallbackWindow()) {
             fallback->show();
             fallback->raise();
             fallback->activateWindow();
