@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Annotation.h"
+#include "model/Annotation.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "BenchFixtures.h"
-#include "Renderer.h"
+#include "render/Renderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // rectangle is dragged, a label drag event with its repaint over 20 annotations, and the memory
 // that 100 undoable edits add. Baselines side by side: an idle repaint and a full flattening.
 #include "BenchFixtures.h"
-#include "CanvasView.h"
-#include "Renderer.h"
+#include "canvas/CanvasView.h"
+#include "render/Renderer.h"
 
 #include <QApplication>
 #include <QMouseEvent>

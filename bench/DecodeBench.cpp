@@ -1,6 +1,6 @@
 #include "BenchFixtures.h"
-#include "ImageLoader.h"
-#include "PngDecoder.h"
+#include "imageio/ImageLoader.h"
+#include "imageio/PngDecoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -65,7 +65,7 @@ void BM_DecodeImage(benchmark::State& state, const QByteArray& bytes) {
 void BM_DecodePng(benchmark::State& state, const QByteArray& bytes) {
     for (auto _ : state) {
         const PngDecoding decoded = decodePng(bytes);
-        if (decoded.outcome != PngDecoding::Outcome::Decoded) {
+        if (decoded.outcome != PngDecoding::Outcome::decoded) {
             state.SkipWithError("decodePng left the file alone");
             return;
         }

@@ -3,11 +3,12 @@
 // any edit has been painted) and with a fresh flattening. Baseline side by side: encoding the
 // same flattened image as PNG alone.
 #include "BenchFixtures.h"
-#include "CanvasView.h"
-#include "EditorWindowController.h"
-#include "Renderer.h"
-#include "null/NullShareServices.h"
-#include "null/NullSound.h"
+#include "canvas/CanvasView.h"
+#include "editor/EditorWindowController.h"
+#include "imageio/ImageEncoder.h"
+#include "platform/null/NullShareServices.h"
+#include "platform/null/NullSound.h"
+#include "render/Renderer.h"
 
 #include <QApplication>
 
@@ -47,7 +48,7 @@ void encodeAlone(benchmark::State& state, const char* file) {
     auto editor = annotatedEditor(file);
     const ImageRef image = editor->canvas()->renderedImage();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Renderer::encode(*image, Renderer::ImageType::png, 144));
+        benchmark::DoNotOptimize(ImageEncoder::encode(*image, ImageEncoder::ImageType::png, 144));
 }
 
 void registerAll() {

@@ -1,5 +1,5 @@
 #include "BenchFixtures.h"
-#include "Renderer.h"
+#include "imageio/ImageEncoder.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -18,7 +18,7 @@ void BM_EncodePng(benchmark::State& state, const char* file) {
     qsizetype bytes = 0;
     for (auto _ : state) {
         const std::optional<QByteArray> png =
-            Renderer::encode(image, Renderer::ImageType::png, benchDpi);
+            ImageEncoder::encode(image, ImageEncoder::ImageType::png, benchDpi);
         if (!png) {
             state.SkipWithError("encode failed");
             return;
@@ -53,7 +53,7 @@ void BM_EncodeJpeg(benchmark::State& state, const char* file) {
     qsizetype bytes = 0;
     for (auto _ : state) {
         const std::optional<QByteArray> jpeg =
-            Renderer::encode(image, Renderer::ImageType::jpeg, benchDpi);
+            ImageEncoder::encode(image, ImageEncoder::ImageType::jpeg, benchDpi);
         if (!jpeg) {
             state.SkipWithError("encode failed");
             return;

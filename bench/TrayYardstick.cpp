@@ -1,7 +1,7 @@
 // The yardstick for the app's start-up benchmarks: the least a Qt tray program does. One tray
 // icon with a two-item menu, and the readiness message once the icon is shown, sent the way
 // the app sends its own.
-#include "ReadyNotifier.h"
+#include "platform/posix/ReadyNotifier.h"
 
 #include <QAction>
 #include <QApplication>

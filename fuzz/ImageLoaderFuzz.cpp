@@ -1,5 +1,5 @@
-#include "ImageLoader.h"
-#include "ImageResolution.h"
+#include "imageio/ImageLoader.h"
+#include "imageio/ImageResolution.h"
 
 #include <QCoreApplication>
 

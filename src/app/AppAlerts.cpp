@@ -1,4 +1,4 @@
-#include "AppAlerts.h"
+#include "app/AppAlerts.h"
 
 #include <QMessageBox>
 #include <QString>

@@ -1,10 +1,12 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "AppAlerts.h"
-#include "EditorWindowController.h"
-#include "FallbackWindow.h"
-#include "QuitKey.h"
-#include "Relaunch.h"
+#include "app/AppAlerts.h"
+#include "app/FallbackWindow.h"
+#include "app/ImageFileDialog.h"
+#include "app/QuitKey.h"
+#include "app/Relaunch.h"
+#include "editor/EditorWindowController.h"
+#include "imageio/ImageLoader.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -39,6 +41,7 @@ QString permissionExplanation() {
 
 AppDelegate::AppDelegate(AppServices appServices, QString captureTool)
     : services(std::move(appServices))
+    , editorList(services.editor)
     , capture(services.capturePermission,
               {[this] { showPermissionAlert(); },
                [this](const QString& path, double floor) { openEditor(path, floor); }},
@@ -49,15 +52,34 @@ AppDelegate::AppDelegate(AppServices appServices, QString captureTool)
 
 AppDelegate::~AppDelegate() = default;
 
+StatusMenu::Commands AppDelegate::menuCommands() {
+    return {[this] { captureArea(); },       [this] { captureWindow(); },
+            [this] { captureFullScreen(); }, [this] { captureDelayed(); },
+            [this] { openImage(); },         [this] { toggleLogin(); },
+            [this] { relaunch(); },          [this] { quit(); }};
+}
+
+void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
+    std::optional<LoadedImage> loaded = loadImage(path, minPixelsPerPoint);
+    if (!loaded) {
+        runAlert(QStringLiteral("Impossible de lire l'image."));
+        return;
+    }
+    editorList.open(std::move(loaded->image), loaded->pixelsPerPoint);
+}
+
+void AppDelegate::openImage() {
+    if (const std::optional<QString> chosen = chooseImageFile())
+        openEditor(*chosen, 1.0);
+}
+
 void AppDelegate::applicationDidFinishLaunching() {
     // The app lives in the tray: closing the last editor must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    buildStatusMenu();
+    status = std::make_unique<StatusMenu>(menuCommands(),
+                                          [this] { return services.loginItem->isEnabled(); });
     quitKey = std::make_unique<QuitKey>([this] { quit(); });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        showTrayIcon();
-    else
-        showFallbackWindow();
+    status->show();
     registerHotKeys();
 
     if (!services.capturePermission->isGranted()) {
@@ -92,7 +114,7 @@ void AppDelegate::runPendingRequests() {
 void AppDelegate::perform(const AppRequest& request) {
     switch (request.action) {
     case AppRequest::Action::start:
-        if (fallback) {
+        if (FallbackWindow* fallback = fallbackWindow()) {
             fallback->show();
             fallback->raise();
             fallback->activateWindow();
@@ -124,14 +146,8 @@ void AppDelegate::perform(const AppRequest& request) {
 }
 
 std::optional<AppDelegate::HotKey> AppDelegate::hotKey(std::uint32_t rawValue) {
-    switch (rawValue) {
-    case std::uint32_t(HotKey::area):
-    case std::uint32_t(HotKey::fullScreen):
-    case std::uint32_t(HotKey::window):
-        return HotKey(rawValue);
-    default:
-        return std::nullopt;
-    }
+    const std::optional<HotKeyEntry> entry = hotKeyEntry(rawValue);
+    return entry ? std::optional(entry->key) : std::nullopt;
 }
 
 void AppDelegate::registerHotKeys() {
@@ -142,26 +158,14 @@ void AppDelegate::registerHotKeys() {
         return;
     // The press is still being handled when this is called: the capture starts from the event
     // loop afterwards, and not at all once this delegate is gone.
-    hotKeyRefs->registerHotKeys([this](std::uint32_t id) {
+    hotKeyRefs->registerHotKeys(hotKeyCombinations(), [this](std::uint32_t id) {
         QTimer::singleShot(0, this, [this, id] { handleHotKey(id); });
     });
 }
 
 void AppDelegate::handleHotKey(std::uint32_t id) {
-    const std::optional<HotKey> key = hotKey(id);
-    if (!key)
-        return;
-    switch (*key) {
-    case HotKey::area:
-        runCapture(CaptureKind::area);
-        break;
-    case HotKey::fullScreen:
-        runCapture(CaptureKind::fullScreen);
-        break;
-    case HotKey::window:
-        runCapture(CaptureKind::window);
-        break;
-    }
+    if (const std::optional<HotKeyEntry> entry = hotKeyEntry(id))
+        runCapture(entry->capture);
 }
 
 void AppDelegate::captureArea() {

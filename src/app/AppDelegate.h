@@ -1,8 +1,11 @@
 #pragma once
 
-#include "AppRequest.h"
-#include "AppServices.h"
-#include "CaptureRunner.h"
+#include "app/AppRequest.h"
+#include "app/AppServices.h"
+#include "app/CaptureRunner.h"
+#include "app/EditorList.h"
+#include "app/HotKeyTable.h"
+#include "app/StatusMenu.h"
 
 #include <QObject>
 #include <QTimer>
@@ -27,9 +30,9 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    // The global hot keys; the raw value is the id each one is registered and reported with.
-    enum class HotKey : std::uint32_t { area = 1, fullScreen = 2, window = 3 };
-    // Succeeds for 1, 2 and 3 only.
+    // The global hot keys of the app's table (app/HotKeyTable.h).
+    using HotKey = ::HotKey;
+    // Succeeds for the ids of the table only: 1, 2 and 3.
     static std::optional<HotKey> hotKey(std::uint32_t rawValue);
 
     // The screen capture tool is pixelmarque-screencapture beside this executable unless named.
@@ -71,33 +74,26 @@ public:
     void handleHotKey(std::uint32_t id);
 
     // The open editors, in the order they were opened.
-    const std::vector<std::unique_ptr<EditorWindowController>>& editors() const { return list; }
-    QMenu* statusMenu() const { return menu.get(); }
+    const std::vector<std::unique_ptr<EditorWindowController>>& editors() const {
+        return editorList.editors();
+    }
+    QMenu* statusMenu() const { return status ? status->menu() : nullptr; }
     // The window standing in for the tray icon; null where there is a tray.
-    FallbackWindow* fallbackWindow() const { return fallback.get(); }
+    FallbackWindow* fallbackWindow() const { return status ? status->fallbackWindow() : nullptr; }
 
 private:
-    void buildStatusMenu();
-    void refreshLoginCheck();
-    void showTrayIcon();
-    void showFallbackWindow();
+    StatusMenu::Commands menuCommands();
 
     void perform(const AppRequest& request);
     void runPendingRequests();
     void runCapture(CaptureKind kind);
     void openScreenRecordingSettings();
 
-    void removeEditor(EditorWindowController* closing);
-
     AppServices services;
-    std::unique_ptr<QMenu> menu;
-    QAction* loginItem = nullptr; // owned by the menu
-    // Declared after the menu it shows, so that it goes first.
-    std::unique_ptr<QSystemTrayIcon> statusItem;
-    std::unique_ptr<FallbackWindow> fallback;
+    std::unique_ptr<StatusMenu> status;
     std::unique_ptr<QuitKey> quitKey;
     std::unique_ptr<HotKeys> hotKeyRefs;
-    std::vector<std::unique_ptr<EditorWindowController>> list;
+    EditorList editorList;
     CaptureRunner capture;
 
     std::deque<AppRequest> pendingRequests;

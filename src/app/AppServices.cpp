@@ -1,6 +1,8 @@
-#include "AppServices.h"
+#include "app/AppServices.h"
+
+#include "platform/PlatformLoader.h"
 
 AppServices AppServices::system() {
-    return {EditorServices::system(), LoginItem::system(), CapturePermission::system(),
-            &HotKeys::system};
+    return {EditorServices::system(), PlatformLoader::loginItem(),
+            PlatformLoader::capturePermission(), &PlatformLoader::hotKeys};
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CapturePermission.h"
-#include "EditorServices.h"
-#include "HotKeys.h"
-#include "LoginItem.h"
+#include "editor/EditorServices.h"
+#include "platform/CapturePermission.h"
+#include "platform/HotKeys.h"
+#include "platform/LoginItem.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "CaptureRunner.h"
+#include "app/CaptureRunner.h"
 
-#include "AppAlerts.h"
-#include "CapturePermission.h"
-#include "PrivateFolder.h"
-#include "ScreenScale.h"
+#include "app/AppAlerts.h"
+#include "app/ScreenScale.h"
+#include "platform/CapturePermission.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>

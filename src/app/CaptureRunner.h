@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppRequest.h"
+#include "app/AppRequest.h"
 
 #include <QObject>
 #include <QStringList>

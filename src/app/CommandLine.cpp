@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
-#include "ImageLoader.h"
+#include "imageio/DecodeLimits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral(
+const QString usage = QStringLiteral(
     "Utilisation : pixelmarque [COMMANDE]\n"
     "Captures d'écran annotées, depuis la zone de notification.\n"
     "\n"
@@ -92,7 +92,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments, const QString& 
             // Everything after it is a word, so files whose names start with '-' can be opened.
             optionsEnded = true;
         } else if (argument == u"-h" || argument == u"--help") {
-            return CommandLineExit{0, kUsage, {}};
+            return CommandLineExit{0, usage, {}};
         } else if (argument == u"--version") {
             return CommandLineExit{0, QStringLiteral("pixelmarque " PIXELMARQUE_VERSION "\n"), {}};
         } else {

@@ -1,20 +1,13 @@
-// The open editors: opening an image in a new one, the open dialog, and removal on close.
-#include "AppDelegate.h"
+#include "app/EditorList.h"
 
-#include "AppAlerts.h"
-#include "EditorWindow.h"
-#include "EditorWindowController.h"
-#include "ImageLoader.h"
+#include "editor/EditorWindow.h"
+#include "editor/EditorWindowController.h"
+#include "platform/posix/SystemCalls.h"
 
 #include <QCursor>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QImageReader>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QScreen>
-
-#include <malloc.h>
 
 #include <algorithm>
 
@@ -32,40 +25,26 @@ void centreOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
-// One filter for every format the decoder reads, so that the dialog lists image files only.
-QString imageFilter() {
-    const QMimeDatabase mimeDatabase;
-    QStringList patterns;
-    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
-        for (const QString& pattern :
-             mimeDatabase.mimeTypeForName(QString::fromLatin1(name)).globPatterns()) {
-            if (!patterns.contains(pattern))
-                patterns.append(pattern);
-        }
-    }
-    return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
-}
-
 // glibc keeps freed memory in its heaps for reuse; an editor holds tens of megabytes of pixels
 // and caches, which the process should hand back once the window is gone.
 void returnFreedMemory() {
-    malloc_trim(0);
+    SystemCalls::returnFreeMemory();
 }
 
 } // namespace
 
-void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
-    std::optional<LoadedImage> loaded = loadImage(path, minPixelsPerPoint);
-    if (!loaded) {
-        runAlert(QStringLiteral("Impossible de lire l'image."));
-        return;
-    }
-    auto controller = std::make_unique<EditorWindowController>(
-        std::move(loaded->image), loaded->pixelsPerPoint, services.editor);
-    const QPointer<AppDelegate> self(this);
+EditorList::EditorList(EditorServices editorServices)
+    : services(std::move(editorServices)) {}
+
+EditorList::~EditorList() = default;
+
+void EditorList::open(ImageRef image, double pixelsPerPoint) {
+    auto controller =
+        std::make_unique<EditorWindowController>(std::move(image), pixelsPerPoint, services);
+    const QPointer<EditorList> self(this);
     controller->onClose = [self](EditorWindowController* closing) {
         if (self)
-            self->removeEditor(closing);
+            self->remove(closing);
     };
     EditorWindow& window = *controller->window();
     list.push_back(std::move(controller));
@@ -78,22 +57,9 @@ void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
     window.activateWindow();
 }
 
-void AppDelegate::openImage() {
-    QFileDialog dialog;
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(imageFilter());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = dialog.selectedFiles();
-    if (!chosen.isEmpty())
-        openEditor(chosen.front(), 1.0);
-}
-
 // Called from inside the window's close event: the controller is released once that event is
 // over, never deleted here.
-void AppDelegate::removeEditor(EditorWindowController* closing) {
+void EditorList::remove(EditorWindowController* closing) {
     const auto found = std::find_if(list.begin(), list.end(), [closing](const auto& editor) {
         return editor.get() == closing;
     });

@@ -1,4 +1,4 @@
-#include "FallbackWindow.h"
+#include "app/FallbackWindow.h"
 
 #include <QAction>
 #include <QCheckBox>

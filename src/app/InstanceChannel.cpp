@@ -1,6 +1,6 @@
-#include "InstanceChannel.h"
+#include "app/InstanceChannel.h"
 
-#include "PrivateFolder.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -15,12 +15,12 @@ namespace {
 // The body: a format byte, the action, the capture kind, the token with a two-byte size, then
 // the number of files and each file's UTF-8 path with a four-byte size. Sizes most significant
 // byte first.
-constexpr quint8 kFormat = 1;
-constexpr quint16 kMaxTokenSize = 1024;
+constexpr quint8 wireFormat = 1;
+constexpr quint16 maxTokenSize = 1024;
 
 // Startup ids and activation tokens are short printable ASCII; anything else is not passed on.
 bool isPlainToken(QByteArrayView token) {
-    if (token.size() > kMaxTokenSize)
+    if (token.size() > maxTokenSize)
         return false;
     for (const char c : token) {
         if (c < 0x20 || c > 0x7E)
@@ -108,18 +108,11 @@ InstanceAddress InstanceAddress::forThisSession() {
     return {"@pixelmarque-" + uid, "/tmp/pixelmarque-" + uid + ".lock"};
 }
 
-bool peerIsThisUser(int socket) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           size == sizeof peer && peer.uid == ::geteuid();
-}
-
 QByteArray encodeInstanceMessage(const InstanceMessage& message) {
     const QByteArray token =
         isPlainToken(message.activationToken) ? message.activationToken : QByteArray();
     QByteArray body;
-    append(body, kFormat);
+    append(body, wireFormat);
     append(body, quint8(message.request.action));
     append(body, quint8(message.request.capture));
     append(body, quint16(token.size()));
@@ -129,21 +122,21 @@ QByteArray encodeInstanceMessage(const InstanceMessage& message) {
         const QByteArray path = file.toUtf8();
         append(body, quint32(path.size()));
         body.append(path);
-        if (quint64(body.size()) > kMaxInstanceMessageSize)
+        if (quint64(body.size()) > maxInstanceMessageSize)
             return {};
     }
     return body;
 }
 
 std::optional<InstanceMessage> decodeInstanceMessage(QByteArrayView body) {
-    if (quint64(body.size()) > kMaxInstanceMessageSize)
+    if (quint64(body.size()) > maxInstanceMessageSize)
         return std::nullopt;
     BodyReader reader(body);
     const std::optional<quint8> format = reader.number<quint8>();
     const std::optional<quint8> action = reader.number<quint8>();
     const std::optional<quint8> capture = reader.number<quint8>();
     const std::optional<quint16> tokenSize = reader.number<quint16>();
-    if (format != kFormat || !action || *action > quint8(AppRequest::Action::open) || !capture ||
+    if (format != wireFormat || !action || *action > quint8(AppRequest::Action::open) || !capture ||
         *capture > quint8(CaptureKind::delayed) || !tokenSize)
         return std::nullopt;
     const std::optional<QByteArrayView> token = reader.bytes(*tokenSize);

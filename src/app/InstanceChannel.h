@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppRequest.h"
+#include "app/AppRequest.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -21,9 +21,6 @@ struct InstanceAddress {
     static InstanceAddress forThisSession();
 };
 
-// Whether the process at the other end of a connected local socket runs as this user.
-bool peerIsThisUser(int socket);
-
 // What a launch hands to the running instance.
 struct InstanceMessage {
     AppRequest request;
@@ -35,11 +32,11 @@ struct InstanceMessage {
 };
 
 // The byte the instance answers once it has taken a message in.
-constexpr char kInstanceAck = '\x06';
+constexpr char instanceAck = '\x06';
 
 // A message on the socket is its size in four bytes, most significant first, then its body.
 // Bodies larger than this are refused unread.
-constexpr quint32 kMaxInstanceMessageSize = 8 * 1024 * 1024;
+constexpr quint32 maxInstanceMessageSize = 8 * 1024 * 1024;
 
 // The body of a message. Empty when the message would be larger than the limit.
 QByteArray encodeInstanceMessage(const InstanceMessage& message);

@@ -1,4 +1,7 @@
-#include "InstanceClient.h"
+#include "app/InstanceClient.h"
+
+#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/SystemCalls.h"
 
 #include <QtEndian>
 
@@ -22,30 +25,6 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd)
-        : value(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept
-        : value(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    ~UniqueFd() { reset(); }
-    void reset(int fd = -1) {
-        if (value >= 0)
-            ::close(value);
-        value = fd;
-    }
-    int get() const { return value; }
-    int release() { return std::exchange(value, -1); }
-
-private:
-    int value = -1;
-};
 
 struct SocketAddress {
     sockaddr_un address{};
@@ -76,24 +55,24 @@ int millisecondsLeft(Clock::time_point deadline) {
 
 // Waits for the election lock until the deadline. Without a lock file we can trust, or when the
 // wait runs out, the launch goes on unlocked: two instances at worst, never none.
-UniqueFd lockElection(const QByteArray& path, Clock::time_point deadline) {
+FileDescriptor lockElection(const QByteArray& path, Clock::time_point deadline) {
     if (path.isEmpty())
-        return UniqueFd();
-    UniqueFd fd(::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        return FileDescriptor();
+    FileDescriptor fd(::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_uid != ::geteuid())
-        return UniqueFd();
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        return FileDescriptor();
+    while (!SystemCalls::tryLockExclusive(fd.get())) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= deadline)
-            return UniqueFd();
+            return FileDescriptor();
         std::this_thread::sleep_for(milliseconds(5));
     }
     return fd;
 }
 
 struct Connection {
-    UniqueFd socket;
+    FileDescriptor socket;
     HandOffResult failure = HandOffResult::noInstance; // why `socket` is not open
 
     bool isOpen() const { return socket.get() >= 0; }
@@ -101,7 +80,7 @@ struct Connection {
 
 Connection connectToInstance(const QByteArray& name, milliseconds timeout) {
     const std::optional<SocketAddress> address = socketAddress(name);
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address || fd.get() < 0)
         return {};
     // Bounds a connect that waits on a full backlog, and each send.
@@ -111,10 +90,10 @@ Connection connectToInstance(const QByteArray& name, milliseconds timeout) {
         0) {
         // Only a definite "nobody there" lets the caller take the name over.
         const bool nobody = errno == ECONNREFUSED || errno == ENOENT;
-        return {UniqueFd(), nobody ? HandOffResult::noInstance : HandOffResult::unanswered};
+        return {FileDescriptor(), nobody ? HandOffResult::noInstance : HandOffResult::unanswered};
     }
     // Another user's process on our name is no instance of ours: nothing is sent to it.
-    if (!peerIsThisUser(fd.get()))
+    if (!SystemCalls::peerIsThisUser(fd.get()))
         return {};
     return {std::move(fd)};
 }
@@ -151,7 +130,7 @@ Delivery deliver(int fd, const QByteArray& body, Clock::time_point deadline) {
     if (ready != 1)
         return Delivery::timedOut;
     char ack = 0;
-    return ::recv(fd, &ack, 1, 0) == 1 && ack == kInstanceAck ? Delivery::taken : Delivery::closed;
+    return ::recv(fd, &ack, 1, 0) == 1 && ack == instanceAck ? Delivery::taken : Delivery::closed;
 }
 
 // Binds the name and listens, replacing a socket file that no process answers on any more.
@@ -162,7 +141,7 @@ int listenForLaunches(const QByteArray& name) {
     struct stat info {};
     if (!address->abstract && ::lstat(name.constData(), &info) == 0 && S_ISSOCK(info.st_mode))
         ::unlink(name.constData());
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0 ||
         ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address->address), address->size) !=
             0 ||
@@ -190,7 +169,7 @@ Election electInstance(const InstanceAddress& address, const QByteArray& body, b
         Connection connection;
         {
             // Held from the connect to the listen only: the hand-off itself needs no lock.
-            const UniqueFd lock = lockElection(address.lock, deadline);
+            const FileDescriptor lock = lockElection(address.lock, deadline);
             connection = connectToInstance(address.socket, timeout);
             if (!connection.isOpen() && connection.failure == HandOffResult::noInstance) {
                 if (!mayServe)

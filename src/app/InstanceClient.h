@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstanceChannel.h"
+#include "app/InstanceChannel.h"
 
 #include <QByteArray>
 
@@ -9,7 +9,7 @@
 // The launching side of the single instance, in plain POSIX calls: it runs before any Qt
 // application object exists, and a launch that only hands its request on must be quick.
 
-constexpr std::chrono::milliseconds kHandOffTimeout{5000};
+constexpr std::chrono::milliseconds handOffTimeout{5000};
 
 enum class HandOffResult {
     delivered,  // the instance took the message in
@@ -19,7 +19,7 @@ enum class HandOffResult {
 
 // Sends a message body to the instance at `socket` and waits for its acknowledgement.
 HandOffResult handOff(const QByteArray& socket, const QByteArray& body,
-                      std::chrono::milliseconds timeout = kHandOffTimeout);
+                      std::chrono::milliseconds timeout = handOffTimeout);
 
 struct Election {
     enum class Outcome {
@@ -39,4 +39,4 @@ struct Election {
 // instance and the other hands its message to it. A socket file left by a crashed instance
 // is replaced, and so is an instance that closes the launch unanswered as it quits.
 Election electInstance(const InstanceAddress& address, const QByteArray& body, bool mayServe,
-                       std::chrono::milliseconds timeout = kHandOffTimeout);
+                       std::chrono::milliseconds timeout = handOffTimeout);

@@ -1,4 +1,6 @@
-#include "InstanceServer.h"
+#include "app/InstanceServer.h"
+
+#include "platform/posix/SystemCalls.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr qsizetype kHeaderSize = sizeof(quint32);
+constexpr qsizetype headerSize = sizeof(quint32);
 
 // One launch's connection: reads its message without ever blocking the event loop, answers a
 // good one, then closes and deletes itself.
@@ -25,7 +27,7 @@ public:
         , taken(std::move(onMessage))
         , notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
         connect(notifier, &QSocketNotifier::activated, this, &LaunchConnection::readAvailable);
-        QTimer::singleShot(InstanceServer::kReadTimeoutMs, this, &LaunchConnection::finish);
+        QTimer::singleShot(InstanceServer::readTimeoutMs, this, &LaunchConnection::finish);
     }
 
     ~LaunchConnection() override { ::close(socket); }
@@ -45,11 +47,11 @@ private:
             if (n <= 0) // the launch went away before its message was whole
                 return finish();
             received.append(chunk, n);
-            if (received.size() < kHeaderSize)
+            if (received.size() < headerSize)
                 continue;
             const quint32 size = qFromBigEndian<quint32>(received.constData());
-            const qsizetype whole = kHeaderSize + qsizetype(size);
-            if (size == 0 || size > kMaxInstanceMessageSize || received.size() > whole)
+            const qsizetype whole = headerSize + qsizetype(size);
+            if (size == 0 || size > maxInstanceMessageSize || received.size() > whole)
                 return finish();
             if (received.size() == whole)
                 return answer();
@@ -58,10 +60,10 @@ private:
 
     void answer() {
         const std::optional<InstanceMessage> message =
-            decodeInstanceMessage(QByteArrayView(received).sliced(kHeaderSize));
+            decodeInstanceMessage(QByteArrayView(received).sliced(headerSize));
         // A launch that is no longer there to hear the answer reports a failure, so its request
         // is dropped too.
-        if (message && ::send(socket, &kInstanceAck, 1, MSG_NOSIGNAL) == 1)
+        if (message && ::send(socket, &instanceAck, 1, MSG_NOSIGNAL) == 1)
             taken(*message);
         finish();
     }
@@ -99,7 +101,7 @@ void InstanceServer::acceptLaunches() {
             return; // EAGAIN: all taken; anything else: wait for the next wake-up
         }
         // An abstract name is open to every user on the machine.
-        if (!peerIsThisUser(fd) || connections >= kMaxConnections) {
+        if (!SystemCalls::peerIsThisUser(fd) || connections >= maxConnections) {
             ::close(fd);
             continue;
         }

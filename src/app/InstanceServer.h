@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstanceChannel.h"
+#include "app/InstanceChannel.h"
 
 #include <QObject>
 
@@ -20,9 +20,9 @@ public:
     InstanceServer& operator=(const InstanceServer&) = delete;
 
     // How long a launch may take to send its message.
-    static constexpr int kReadTimeoutMs = 5000;
+    static constexpr int readTimeoutMs = 5000;
     // Launches being read at once; more are closed unread.
-    static constexpr int kMaxConnections = 16;
+    static constexpr int maxConnections = 16;
 
 signals:
     // Emitted from the event loop once the launch has its answer, so a receiver that runs a

@@ -1,4 +1,4 @@
-#include "QuitKey.h"
+#include "app/QuitKey.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

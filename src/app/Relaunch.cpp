@@ -1,4 +1,4 @@
-#include "Relaunch.h"
+#include "app/Relaunch.h"
 
 RelaunchCommand relaunchCommand(const QString& executablePath) {
     return {QStringLiteral("/bin/sh"),

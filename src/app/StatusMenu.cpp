@@ -1,7 +1,6 @@
-// The status menu, and where it shows: the tray icon, or the fallback window without a tray.
-#include "AppDelegate.h"
+#include "app/StatusMenu.h"
 
-#include "FallbackWindow.h"
+#include "app/FallbackWindow.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -25,58 +24,67 @@ QIcon trayIcon() {
 
 } // namespace
 
-void AppDelegate::buildStatusMenu() {
-    menu = std::make_unique<QMenu>();
-    const auto add = [this](const QString& title, void (AppDelegate::*command)(),
+StatusMenu::StatusMenu(Commands menuCommands, std::function<bool()> loginEnabled)
+    : commands(std::move(menuCommands))
+    , isLoginEnabled(std::move(loginEnabled)) {
+    items = std::make_unique<QMenu>();
+    const auto add = [this](const QString& title, const std::function<void()>& command,
                             const QKeySequence& shortcut = {}) {
-        QAction* action = menu->addAction(title);
-        connect(action, &QAction::triggered, this, command);
+        QAction* action = items->addAction(title);
+        connect(action, &QAction::triggered, this, [command] { command(); });
         // Shown beside the title only: a tray menu's shortcuts reach nothing. Ctrl+Q works
-        // through QuitKey; the capture keys are to become global hot keys.
+        // through QuitKey; the capture keys are global hot keys.
         action->setShortcut(shortcut);
         action->setShortcutVisibleInContextMenu(true);
         return action;
     };
-    add(QStringLiteral("Capturer une zone"), &AppDelegate::captureArea,
+    add(QStringLiteral("Capturer une zone"), commands.captureArea,
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_2));
-    add(QStringLiteral("Capturer une fenêtre"), &AppDelegate::captureWindow,
+    add(QStringLiteral("Capturer une fenêtre"), commands.captureWindow,
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_3));
-    add(QStringLiteral("Capturer l'écran entier"), &AppDelegate::captureFullScreen,
+    add(QStringLiteral("Capturer l'écran entier"), commands.captureFullScreen,
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_1));
-    add(QStringLiteral("Capturer l'écran dans 5 secondes"), &AppDelegate::captureDelayed);
-    menu->addSeparator();
-    add(QStringLiteral("Ouvrir une image à éditer\u2026"), &AppDelegate::openImage,
+    add(QStringLiteral("Capturer l'écran dans 5 secondes"), commands.captureDelayed);
+    items->addSeparator();
+    add(QStringLiteral("Ouvrir une image à éditer\u2026"), commands.openImage,
         QKeySequence(Qt::CTRL | Qt::Key_O));
-    menu->addSeparator();
-    loginItem = add(QStringLiteral("Lancer au démarrage du Mac"), &AppDelegate::toggleLogin);
+    items->addSeparator();
+    loginItem = add(QStringLiteral("Lancer au démarrage du Mac"), commands.toggleLogin);
     loginItem->setCheckable(true);
-    add(QStringLiteral("Relancer Pixelmarque"), &AppDelegate::relaunch);
-    add(QStringLiteral("Quitter Pixelmarque"), &AppDelegate::quit,
-        QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(menu.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshLoginCheck);
+    add(QStringLiteral("Relancer Pixelmarque"), commands.relaunch);
+    add(QStringLiteral("Quitter Pixelmarque"), commands.quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(items.get(), &QMenu::aboutToShow, this, &StatusMenu::refreshLoginCheck);
+}
+
+StatusMenu::~StatusMenu() = default;
+
+void StatusMenu::show() {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        showTrayIcon();
+    else
+        showFallbackWindow();
 }
 
 // Read from the system at every opening, never remembered: the user may change it elsewhere.
-void AppDelegate::refreshLoginCheck() {
-    loginItem->setChecked(services.loginItem->isEnabled());
+void StatusMenu::refreshLoginCheck() {
+    loginItem->setChecked(isLoginEnabled());
 }
 
-void AppDelegate::showTrayIcon() {
+void StatusMenu::showTrayIcon() {
     statusItem = std::make_unique<QSystemTrayIcon>(trayIcon());
     statusItem->setToolTip(QStringLiteral("Pixelmarque"));
-    statusItem->setContextMenu(menu.get());
+    statusItem->setContextMenu(items.get());
     // A status item opens its menu on a plain click too, not only on the context click.
     connect(statusItem.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
-                    menu->popup(QCursor::pos());
+                    items->popup(QCursor::pos());
             });
     statusItem->show();
 }
 
-void AppDelegate::showFallbackWindow() {
-    fallback = std::make_unique<FallbackWindow>(*menu, loginItem,
-                                                [this] { return services.loginItem->isEnabled(); });
+void StatusMenu::showFallbackWindow() {
+    fallback = std::make_unique<FallbackWindow>(*items, loginItem, isLoginEnabled);
     fallback->setWindowIcon(
         QIcon::fromTheme(QStringLiteral("org.pixelmarque.Pixelmarque"), bundledIcon()));
     fallback->show();

@@ -1,8 +1,8 @@
-#include "AppDelegate.h"
-#include "CommandLine.h"
-#include "InstanceClient.h"
-#include "InstanceServer.h"
-#include "ReadyNotifier.h"
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/InstanceClient.h"
+#include "app/InstanceServer.h"
+#include "platform/posix/ReadyNotifier.h"
 
 #include <QApplication>
 #include <QDir>

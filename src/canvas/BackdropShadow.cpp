@@ -1,4 +1,4 @@
-#include "BackdropShadow.h"
+#include "canvas/BackdropShadow.h"
 
 #include <QPainter>
 

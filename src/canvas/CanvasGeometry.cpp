@@ -1,4 +1,4 @@
-#include "CanvasGeometry.h"
+#include "canvas/CanvasGeometry.h"
 
 #include <algorithm>
 #include <cmath>

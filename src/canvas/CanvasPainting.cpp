@@ -1,10 +1,10 @@
 // Painting: background, shadow, the image from display-size caches, the live preview of a
 // rectangle drag and the crop overlay.
-#include "CanvasGeometry.h"
-#include "CanvasView.h"
-#include "CropOverlay.h"
-#include "LabelPainter.h"
-#include "Renderer.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasView.h"
+#include "canvas/CropOverlay.h"
+#include "render/LabelPainter.h"
+#include "render/Renderer.h"
 
 #include <QPainter>
 
@@ -43,7 +43,7 @@ void CanvasView::paintImage(QPainter& painter, const QRect& target) {
     // While a label is dragged the state changes on every event; flattening the full-size
     // image each time is far too slow, so the move is painted at display size. The exact
     // flattened image comes back at the release.
-    if (movingTextIndex && didMoveText && !composite) {
+    if (movingTextIndex && didMoveText && !document.hasRenderedImage()) {
         paintMovingLabel(painter, target);
         return;
     }
@@ -56,9 +56,9 @@ void CanvasView::paintImage(QPainter& painter, const QRect& target) {
 
 void CanvasView::paintMovingLabel(QPainter& painter, const QRect& target) {
     const QSize size = deviceSize(target);
-    const std::size_t first = std::min(*movingTextIndex, editState.items.size());
+    const std::size_t first = std::min(*movingTextIndex, document.state().items.size());
     if (moveLayer.size() != size) {
-        moveLayer = displayBase.scaled(editState.base, size);
+        moveLayer = displayBase.scaled(document.state().base, size);
         if (moveLayer.isNull()) {
             painter.fillRect(target, Qt::white);
             return;
@@ -70,7 +70,7 @@ void CanvasView::paintMovingLabel(QPainter& painter, const QRect& target) {
     painter.drawImage(target, moveLayer);
     painter.save();
     painter.setClipRect(target);
-    paintItems(painter, first, editState.items.size(),
+    paintItems(painter, first, document.state().items.size(),
                CanvasGeometry::imageToWidget(imageRect(), viewScale(), height()));
     painter.restore();
 }
@@ -82,7 +82,7 @@ void CanvasView::paintItems(QPainter& painter, std::size_t first, std::size_t la
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setTransform(imageToDevice, true);
     for (std::size_t i = first; i < last; ++i) {
-        const Annotation& item = editState.items[i];
+        const Annotation& item = document.state().items[i];
         if (const auto* label = std::get_if<TextAnnotation>(&item))
             paintLabel(painter, *label);
         else if (std::holds_alternative<BlurAnnotation>(item))
@@ -112,8 +112,8 @@ void CanvasView::paintLabel(QPainter& painter, const TextAnnotation& label) {
 }
 
 const QImage& CanvasView::displayBlurred() {
-    blurred();
-    return displayBlur.scaled(blurredBase, deviceSize(imageRectInWidget()));
+    document.blurred();
+    return displayBlur.scaled(document.blurredImage(), deviceSize(imageRectInWidget()));
 }
 
 void CanvasView::paintPreview(QPainter& painter) {
@@ -130,7 +130,7 @@ void CanvasView::paintPreview(QPainter& painter) {
     // The preview looks as the finished annotation will: drawn by the renderer, from the
     // blurred source at display size.
     if (currentTool == Tool::highlight) {
-        blurred();
+        document.blurred();
         Renderer::draw(HighlightAnnotation{drawn}, painter, QImage(), imageSize());
     } else {
         Renderer::draw(BlurAnnotation{drawn}, painter, displayBlurred(), imageSize());
@@ -155,7 +155,7 @@ void CanvasView::paintCrop(QPainter& painter) {
     if (dragStart && dragCurrent)
         shown = CanvasGeometry::spanned(*dragStart, *dragCurrent);
     else
-        shown = crop;
+        shown = document.pendingCrop();
     if (!shown)
         return;
     const QRectF image = imageRect();

@@ -1,8 +1,8 @@
 // Pointer editing: rectangles for highlight, blur and crop; grabbing, moving and reopening labels.
-#include "CanvasGeometry.h"
-#include "CanvasView.h"
-#include "LabelHitTest.h"
-#include "Renderer.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasView.h"
+#include "canvas/LabelHitTest.h"
+#include "render/Renderer.h"
 
 #include <QMouseEvent>
 
@@ -64,7 +64,8 @@ void CanvasView::press(QPointF widgetPosition, int clickCount) {
     const QPointF point = toImage(view, true);
     switch (currentTool) {
     case Tool::crop:
-        if (clickCount == 2 && crop && LabelHitTest::containsHalfOpen(*crop, point)) {
+        if (clickCount == 2 && document.pendingCrop() &&
+            LabelHitTest::containsHalfOpen(*document.pendingCrop(), point)) {
             applyCrop();
             return;
         }
@@ -82,16 +83,16 @@ void CanvasView::press(QPointF widgetPosition, int clickCount) {
 
 void CanvasView::pressText(QPointF view, QPointF point) {
     const QPointF unclamped = toImage(view, false);
-    if (const auto hit = LabelHitTest::labelAt(editState.items, unclamped)) {
+    if (const auto hit = LabelHitTest::labelAt(document.state().items, unclamped)) {
         movingTextIndex = *hit;
-        moveOffset = point - std::get<TextAnnotation>(editState.items[*hit]).origin;
+        moveOffset = point - std::get<TextAnnotation>(document.state().items[*hit]).origin;
         didMoveText = false;
         return;
     }
     if (!LabelHitTest::containsHalfOpen(imageRect(), view))
         return;
     editingColor = currentTextColor;
-    editingSize = currentTextPointSize * pointDensity;
+    editingSize = currentTextPointSize * pixelsPerPoint();
     // The pressed point lies halfway up the new line.
     const double line =
         Renderer::textBounds(QStringLiteral("Ag"), QPointF(0, 0), editingColor, editingSize)
@@ -101,8 +102,8 @@ void CanvasView::pressText(QPointF view, QPointF point) {
 
 void CanvasView::drag(QPointF widgetPosition) {
     const QPointF point = toImage(CanvasGeometry::fromWidget(widgetPosition, height()), true);
-    if (movingTextIndex && *movingTextIndex < editState.items.size() &&
-        std::holds_alternative<TextAnnotation>(editState.items[*movingTextIndex])) {
+    if (movingTextIndex && *movingTextIndex < document.state().items.size() &&
+        std::holds_alternative<TextAnnotation>(document.state().items[*movingTextIndex])) {
         moveLabel(*movingTextIndex, point);
         return;
     }
@@ -130,10 +131,10 @@ QRect CanvasView::previewBounds() const {
 
 void CanvasView::moveLabel(std::size_t index, QPointF point) {
     if (!didMoveText) {
-        pushUndo();
+        document.pushUndo();
         didMoveText = true;
     }
-    EditState next = editState;
+    EditState next = document.state();
     auto& label = std::get<TextAnnotation>(next.items[index]);
     label.origin = point - moveOffset;
     // Only the grabbed label changes, so the layer of what lies below it stays valid.
@@ -169,10 +170,10 @@ void CanvasView::finishRectangle(const QRectF& rect) {
     EditState next;
     switch (currentTool) {
     case Tool::highlight:
-        next = appended(HighlightAnnotation{rect});
+        next = document.appended(HighlightAnnotation{rect});
         break;
     case Tool::blur:
-        next = appended(BlurAnnotation{rect});
+        next = document.appended(BlurAnnotation{rect});
         break;
     case Tool::crop:
         setPendingCrop(rect);
@@ -180,20 +181,20 @@ void CanvasView::finishRectangle(const QRectF& rect) {
     case Tool::text:
         return;
     }
-    pushUndo();
+    document.pushUndo();
     setState(std::move(next));
 }
 
 void CanvasView::openLabel(std::size_t index) {
-    if (index >= editState.items.size())
+    if (index >= document.state().items.size())
         return;
-    const auto* found = std::get_if<TextAnnotation>(&editState.items[index]);
+    const auto* found = std::get_if<TextAnnotation>(&document.state().items[index]);
     if (!found)
         return;
     const TextAnnotation label = *found;
-    EditState next = editState;
+    EditState next = document.state();
     next.items.erase(next.items.begin() + static_cast<std::ptrdiff_t>(index));
-    pushUndo();
+    document.pushUndo();
     setState(std::move(next));
     editingColor = label.color;
     editingSize = label.size;

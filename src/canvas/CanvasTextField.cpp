@@ -1,8 +1,8 @@
 // The inline label editor: a frameless, transparent line edit laid over the image at the
 // label's place, in its colour and at its on-screen size.
-#include "CanvasGeometry.h"
-#include "CanvasView.h"
-#include "TextFieldGeometry.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasView.h"
+#include "canvas/TextFieldGeometry.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -74,8 +74,9 @@ void CanvasView::commitTextField() {
     takeTextField();
     if (text.isEmpty())
         return;
-    EditState next = appended(TextAnnotation{text, editingOrigin, editingColor, editingSize});
-    pushUndo();
+    EditState next =
+        document.appended(TextAnnotation{text, editingOrigin, editingColor, editingSize});
+    document.pushUndo();
     setState(std::move(next));
 }
 
@@ -93,7 +94,7 @@ void CanvasView::setTextColor(const QColor& color) {
 
 void CanvasView::setTextPointSize(double size) {
     currentTextPointSize = size;
-    editingSize = size * pointDensity;
+    editingSize = size * pixelsPerPoint();
     updateFieldFont();
 }
 

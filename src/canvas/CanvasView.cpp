@@ -1,6 +1,5 @@
-#include "CanvasView.h"
-#include "CanvasGeometry.h"
-#include "Renderer.h"
+#include "canvas/CanvasView.h"
+#include "canvas/CanvasGeometry.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -28,11 +27,10 @@ std::optional<Tool> toolForLetter(const QString& letter) {
 
 CanvasView::CanvasView(ImageRef image, double pixelsPerPoint, QWidget* parent)
     : QWidget(parent)
-    , editState{std::move(image), {}}
-    , pointDensity(pixelsPerPoint)
+    , document(std::move(image), pixelsPerPoint)
     , currentTextColor(systemRed())
     , editingColor(systemRed()) {
-    editingSize = pointDensity * currentTextPointSize;
+    editingSize = pixelsPerPoint * currentTextPointSize;
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -46,8 +44,11 @@ CanvasView::~CanvasView() {
 }
 
 void CanvasView::setState(EditState state) {
-    editState = std::move(state);
-    composite.reset();
+    document.setState(std::move(state));
+    showState();
+}
+
+void CanvasView::showState() {
     if (!keepMoveLayer)
         moveLayer = QImage();
     update();
@@ -59,59 +60,23 @@ void CanvasView::notifyStateChange() {
         onStateChange();
 }
 
-EditState CanvasView::appended(Annotation item) const {
-    EditState next = editState;
-    next.items.push_back(std::move(item));
-    return next;
-}
-
-void CanvasView::pushUndo() {
-    history.push(editState);
-}
-
 void CanvasView::undo() {
     commitTextField();
-    std::optional<EditState> previous = history.undo(editState);
-    if (!previous)
+    if (!document.undo())
         return;
-    setPendingCrop(std::nullopt);
-    setState(std::move(*previous));
+    // The owner hears of the dropped crop, then of the state, as when each is set alone.
+    update();
+    notifyStateChange();
+    showState();
 }
 
 void CanvasView::redo() {
-    std::optional<EditState> next = history.redo(editState);
-    if (next)
-        setState(std::move(*next));
-}
-
-QSize CanvasView::imageSize() const {
-    return editState.base ? editState.base->size() : QSize(0, 0);
-}
-
-ImageRef CanvasView::renderedImage() {
-    if (composite)
-        return composite;
-    if (editState.items.empty())
-        composite = editState.base;
-    else
-        composite = Renderer::render(editState, blurred());
-    return composite;
-}
-
-const QImage& CanvasView::blurred() {
-    // Keyed by the identity of the base image: a crop, or an undo or redo across one, brings
-    // another object; editing annotations never does.
-    if (!blurredBase || blurredSource != editState.base) {
-        blurredBase = Renderer::makeBlurred(editState.base);
-        blurredSource = editState.base;
-        ++blurCount;
-    }
-    static const QImage none;
-    return blurredBase ? *blurredBase : none;
+    if (document.redo())
+        showState();
 }
 
 double CanvasView::viewScale() const {
-    return CanvasGeometry::viewScale(size(), imageSize(), pointDensity);
+    return CanvasGeometry::viewScale(size(), imageSize(), pixelsPerPoint());
 }
 
 QRectF CanvasView::imageRect() const {
@@ -141,7 +106,7 @@ void CanvasView::setTool(Tool tool) {
 }
 
 void CanvasView::setPendingCrop(std::optional<QRectF> rect) {
-    crop = rect;
+    document.setPendingCrop(rect);
     update();
     notifyStateChange();
 }
@@ -151,30 +116,25 @@ void CanvasView::cancelCrop() {
 }
 
 void CanvasView::applyCrop() {
-    if (!crop)
+    if (!document.pendingCrop())
         return;
-    const ImageRef flattened = renderedImage();
-    std::optional<QImage> cropped;
-    if (flattened)
-        cropped = Renderer::crop(*flattened, *crop);
-    setPendingCrop(std::nullopt);
-    if (!cropped)
-        return;
-    EditState next{makeImageRef(std::move(*cropped)), {}};
-    pushUndo();
-    setState(std::move(next));
+    const bool cut = document.applyCrop();
+    update();
+    notifyStateChange();
+    if (cut)
+        showState();
 }
 
 void CanvasView::keyPressEvent(QKeyEvent* event) {
     // Return, Enter and Escape act whatever modifiers are held.
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (crop)
+        if (document.pendingCrop())
             applyCrop();
         event->accept();
         return;
     }
-    if (key == Qt::Key_Escape && crop) {
+    if (key == Qt::Key_Escape && document.pendingCrop()) {
         cancelCrop();
         event->accept();
         return;

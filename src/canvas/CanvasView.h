@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BackdropShadow.h"
-#include "EditHistory.h"
-#include "EditState.h"
-#include "ScaledImageCache.h"
-#include "Tool.h"
+#include "canvas/BackdropShadow.h"
+#include "canvas/EditSession.h"
+#include "canvas/ScaledImageCache.h"
+#include "model/EditState.h"
+#include "model/Tool.h"
 
 #include <QColor>
 #include <QPointF>
@@ -17,9 +17,10 @@
 
 class QLineEdit;
 
-// The editing view: shows the edit state scaled to fit, turns pointer and key input into
-// annotations, edits labels in place, crops, and keeps the undo history. Points it stores are
-// image coordinates (pixels, origin lower-left, y up).
+// The editing view: shows an edit session (canvas/EditSession.h) scaled to fit and turns pointer
+// and key input into its annotations, edits labels in place and crops. The document, its
+// history and its images live in the session. Points it stores are image coordinates (pixels,
+// origin lower-left, y up).
 class CanvasView : public QWidget {
     Q_OBJECT
 
@@ -27,20 +28,24 @@ public:
     CanvasView(ImageRef image, double pixelsPerPoint, QWidget* parent = nullptr);
     ~CanvasView() override;
 
+    // The document shown, which exports read.
+    EditSession& session() { return document; }
+    const EditSession& session() const { return document; }
+
     // The document. Every assignment drops the flattened image, repaints and notifies.
-    const EditState& state() const { return editState; }
+    const EditState& state() const { return document.state(); }
     void setState(EditState state);
 
     void undo();
     void redo();
-    bool canUndo() const { return history.canUndo(); }
-    bool canRedo() const { return history.canRedo(); }
+    bool canUndo() const { return document.canUndo(); }
+    bool canRedo() const { return document.canRedo(); }
 
-    QSize imageSize() const;
-    double pixelsPerPoint() const { return pointDensity; }
+    QSize imageSize() const { return document.imageSize(); }
+    double pixelsPerPoint() const { return document.pixelsPerPoint(); }
 
     // The base image with every annotation drawn in; the base image itself without any.
-    ImageRef renderedImage();
+    ImageRef renderedImage() { return document.renderedImage(); }
 
     Tool tool() const { return currentTool; }
     void setTool(Tool tool);
@@ -49,7 +54,7 @@ public:
     double textPointSize() const { return currentTextPointSize; }
     void setTextPointSize(double size);
 
-    std::optional<QRectF> pendingCrop() const { return crop; }
+    std::optional<QRectF> pendingCrop() const { return document.pendingCrop(); }
     void setPendingCrop(std::optional<QRectF> rect);
     void applyCrop();
     void cancelCrop();
@@ -64,7 +69,7 @@ public:
     QPointF toImage(QPointF view, bool clamp) const;
 
     // How many times the blurred source image has been computed; for diagnostics and tests.
-    int blurredComputations() const { return blurCount; }
+    int blurredComputations() const { return document.blurredComputations(); }
 
     // Called after every change the toolbar shows: state, pending crop, tool.
     std::function<void()> onStateChange;
@@ -83,9 +88,8 @@ protected:
 
 private:
     void notifyStateChange();
-    void pushUndo();
-    EditState appended(Annotation item) const; // the state with `item` added on top
-    const QImage& blurred();
+    // After the session's state changed: repaint and notify.
+    void showState();
 
     // Pointer editing.
     void press(QPointF widgetPosition, int clickCount);
@@ -117,18 +121,10 @@ private:
     void paintPreview(QPainter& painter);
     void paintCrop(QPainter& painter);
 
-    EditState editState;
-    EditHistory history;
-    const double pointDensity;
+    EditSession document;
     Tool currentTool = Tool::highlight;
     QColor currentTextColor;
     double currentTextPointSize = 22;
-    std::optional<QRectF> crop;
-
-    ImageRef composite;
-    ImageRef blurredBase;
-    ImageRef blurredSource;
-    int blurCount = 0;
 
     std::optional<QPointF> dragStart;
     std::optional<QPointF> dragCurrent;

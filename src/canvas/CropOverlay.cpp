@@ -1,5 +1,5 @@
-#include "CropOverlay.h"
-#include "CanvasGeometry.h"
+#include "canvas/CropOverlay.h"
+#include "canvas/CanvasGeometry.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

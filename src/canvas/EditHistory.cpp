@@ -1,4 +1,4 @@
-#include "EditHistory.h"
+#include "canvas/EditHistory.h"
 
 void EditHistory::push(const EditState& current) {
     const bool full = undoStack.size() >= limit;

@@ -1,5 +1,5 @@
-#include "LabelHitTest.h"
-#include "Renderer.h"
+#include "canvas/LabelHitTest.h"
+#include "render/Renderer.h"
 
 namespace LabelHitTest {
 

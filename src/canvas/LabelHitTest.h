@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Annotation.h"
+#include "model/Annotation.h"
 
 #include <QPointF>
 #include <QRectF>

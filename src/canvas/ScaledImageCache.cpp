@@ -1,4 +1,4 @@
-#include "ScaledImageCache.h"
+#include "canvas/ScaledImageCache.h"
 
 #include <QPainter>
 

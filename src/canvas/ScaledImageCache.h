@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditState.h"
+#include "model/EditState.h"
 
 #include <QImage>
 #include <QSize>

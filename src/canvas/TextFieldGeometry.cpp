@@ -1,4 +1,4 @@
-#include "TextFieldGeometry.h"
+#include "canvas/TextFieldGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "CaptureDesktop.h"
+#include "capture/CaptureDesktop.h"
 
 CaptureDesktop chooseCaptureDesktop(const QProcessEnvironment& environment) {
     const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM")).trimmed();

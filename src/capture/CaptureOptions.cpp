@@ -1,4 +1,4 @@
-#include "CaptureOptions.h"
+#include "capture/CaptureOptions.h"
 
 #include <QRegularExpression>
 

@@ -1,15 +1,15 @@
-#include "CaptureTool.h"
+#include "capture/CaptureTool.h"
+#include "imageio/ImageEncoder.h"
 
-#include "CaptureDesktop.h"
-#include "CaptureFile.h"
-#include "CaptureOptions.h"
-#include "InteractiveSelection.h"
-#include "PortalScreenGrabber.h"
-#include "QtScreenRatio.h"
-#include "Renderer.h"
-#include "XcbConnection.h"
-#include "XcbScreenGrabber.h"
-#include "XcbWindowFrames.h"
+#include "capture/CaptureDesktop.h"
+#include "capture/CaptureFile.h"
+#include "capture/CaptureOptions.h"
+#include "capture/InteractiveSelection.h"
+#include "capture/PortalScreenGrabber.h"
+#include "capture/QtScreenRatio.h"
+#include "capture/XcbConnection.h"
+#include "capture/XcbScreenGrabber.h"
+#include "capture/XcbWindowFrames.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -63,8 +63,8 @@ Frozen freeze(const XcbConnection& connection, const CaptureOptions& options, bo
 int save(const ScreenShot& shot, const QRect& rect, const QString& path) {
     // A screen Qt shows at twice the pixels per point is recorded at 144 dpi, so that the app
     // opens the capture at the size the user saw.
-    const std::optional<QByteArray> bytes = Renderer::encode(
-        shot.view(rect), Renderer::ImageType::png, 72.0 * shot.devicePixelRatio(rect));
+    const std::optional<QByteArray> bytes = ImageEncoder::encode(
+        shot.view(rect), ImageEncoder::ImageType::png, 72.0 * shot.devicePixelRatio(rect));
     if (!bytes) {
         report(QStringLiteral("l'encodage de l'image a échoué."));
         return failed;

@@ -1,4 +1,4 @@
-#include "InteractiveSelection.h"
+#include "capture/InteractiveSelection.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OverlayWindow.h"
-#include "ScreenShot.h"
-#include "SelectionModel.h"
+#include "capture/OverlayWindow.h"
+#include "capture/ScreenShot.h"
+#include "capture/SelectionModel.h"
 
 #include <QEventLoop>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SelectionModel.h"
+#include "capture/SelectionModel.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "OverlayWindow.h"
+#include "capture/OverlayWindow.h"
 
-#include "QtScreenRatio.h"
+#include "capture/QtScreenRatio.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

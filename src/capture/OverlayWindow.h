@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OverlayPainter.h"
-#include "ScreenShot.h"
+#include "capture/OverlayPainter.h"
+#include "capture/ScreenShot.h"
 
 #include <QRasterWindow>
 

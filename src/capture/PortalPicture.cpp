@@ -1,6 +1,7 @@
-#include "PortalPicture.h"
+#include "capture/PortalPicture.h"
 
-#include "ImageLoader.h"
+#include "imageio/ImageLoader.h"
+#include "platform/posix/SystemCalls.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -29,7 +30,7 @@ std::variant<QByteArray, QString> readStrangerFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return unreadable(path, SystemCalls::describe(errno));
     struct stat info {};
     QByteArray bytes;
     QString problem;

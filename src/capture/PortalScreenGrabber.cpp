@@ -1,7 +1,7 @@
-#include "PortalScreenGrabber.h"
+#include "capture/PortalScreenGrabber.h"
 
-#include "PortalPicture.h"
-#include "PortalRequest.h"
+#include "capture/PortalCall.h"
+#include "capture/PortalPicture.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -29,15 +29,14 @@ std::optional<ScreenShot> PortalScreenGrabber::grab(ScreenChoice) {
         {QStringLiteral("interactive"), interactive},
         {QStringLiteral("modal"), true},
     };
-    PortalRequest request(QDBusConnection::sessionBus());
-    const PortalRequest::Answer answer =
-        request.call(QStringLiteral("org.freedesktop.portal.Screenshot"),
-                     QStringLiteral("Screenshot"), options, interactive ? -1 : immediateTimeoutMs);
-    if (answer.outcome == PortalRequest::Outcome::cancelled) {
+    const PortalAnswer answer = callPortal(
+        QDBusConnection::sessionBus(), QStringLiteral("org.freedesktop.portal.Screenshot"),
+        QStringLiteral("Screenshot"), options, interactive ? -1 : immediateTimeoutMs);
+    if (answer.outcome == PortalAnswer::Outcome::cancelled) {
         wasCancelled = true;
         return std::nullopt;
     }
-    if (answer.outcome == PortalRequest::Outcome::failed) {
+    if (answer.outcome == PortalAnswer::Outcome::failed) {
         error = answer.error;
         return std::nullopt;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenGrabber.h"
+#include "capture/ScreenGrabber.h"
 
 // Takes the picture through the Screenshot portal (org.freedesktop.portal.Screenshot), the only
 // way a Wayland client may see other clients' pixels. The portal answers with a file, which is

@@ -1,4 +1,4 @@
-#include "QtScreenRatio.h"
+#include "capture/QtScreenRatio.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenShot.h"
+#include "capture/ScreenShot.h"
 
 class QScreen;
 

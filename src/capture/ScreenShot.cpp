@@ -1,4 +1,4 @@
-#include "ScreenShot.h"
+#include "capture/ScreenShot.h"
 
 #include <QRegion>
 

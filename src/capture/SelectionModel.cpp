@@ -1,4 +1,4 @@
-#include "SelectionModel.h"
+#include "capture/SelectionModel.h"
 
 #include <algorithm>
 

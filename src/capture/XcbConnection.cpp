@@ -1,4 +1,4 @@
-#include "XcbConnection.h"
+#include "capture/XcbConnection.h"
 
 XcbConnection::XcbConnection() {
     const char* display = std::getenv("DISPLAY");

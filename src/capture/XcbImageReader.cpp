@@ -1,4 +1,4 @@
-#include "XcbImageReader.h"
+#include "capture/XcbImageReader.h"
 
 #include <xcb/shm.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XcbConnection.h"
+#include "capture/XcbConnection.h"
 
 #include <QImage>
 #include <QRect>

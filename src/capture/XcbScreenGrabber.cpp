@@ -1,6 +1,6 @@
-#include "XcbScreenGrabber.h"
+#include "capture/XcbScreenGrabber.h"
 
-#include "XcbImageReader.h"
+#include "capture/XcbImageReader.h"
 
 #include <xcb/randr.h>
 

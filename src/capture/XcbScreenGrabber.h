@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScreenGrabber.h"
-#include "XcbConnection.h"
+#include "capture/ScreenGrabber.h"
+#include "capture/XcbConnection.h"
 
 // Grabs the X server's screens: the monitors RandR reports (the whole root window when it
 // reports none), read from the root window in one request covering the chosen monitors. The

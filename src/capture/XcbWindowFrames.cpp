@@ -1,4 +1,4 @@
-#include "XcbWindowFrames.h"
+#include "capture/XcbWindowFrames.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "CaptureTool.h"
+#include "capture/CaptureTool.h"
 
 int main(int argc, char** argv) {
     return CaptureTool::run(argc, argv);

@@ -1,6 +1,5 @@
-#include "ClipboardImage.h"
-
-#include "Renderer.h"
+#include "editor/ClipboardImage.h"
+#include "imageio/ImageEncoder.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -55,7 +54,7 @@ QByteArray ClipboardImage::tiff() const {
 }
 
 bool ClipboardImage::copy(const ImageRef& image, double dpi) {
-    std::optional<QByteArray> png = Renderer::encode(*image, Renderer::ImageType::png, dpi);
+    std::optional<QByteArray> png = ImageEncoder::encode(*image, ImageEncoder::ImageType::png, dpi);
     if (!png)
         return false;
     QGuiApplication::clipboard()->setMimeData(new ClipboardImage(std::move(*png), image, dpi));

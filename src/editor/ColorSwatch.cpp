@@ -1,4 +1,4 @@
-#include "ColorSwatch.h"
+#include "editor/ColorSwatch.h"
 
 #include <QMouseEvent>
 #include <QPainter>

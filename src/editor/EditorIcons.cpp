@@ -1,4 +1,4 @@
-#include "EditorIcons.h"
+#include "editor/EditorIcons.h"
 
 #include <QString>
 

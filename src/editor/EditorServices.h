@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ShareServices.h"
-#include "Sound.h"
+#include "platform/PlatformLoader.h"
 
 #include <memory>
 
@@ -11,5 +10,7 @@ struct EditorServices {
     std::shared_ptr<ShareServices> share;
 
     // The back-ends chosen for this machine.
-    static EditorServices system() { return {Sound::system(), ShareServices::system()}; }
+    static EditorServices system() {
+        return {PlatformLoader::sound(), PlatformLoader::shareServices()};
+    }
 };

@@ -1,11 +1,11 @@
 // The two bars of the editor window: tools and text options above the canvas, the information
 // line and the export buttons below it.
-#include "EditorWindowController.h"
+#include "editor/EditorWindowController.h"
 
-#include "CanvasView.h"
-#include "ColorSwatch.h"
-#include "EditorIcons.h"
-#include "InfoLabel.h"
+#include "canvas/CanvasView.h"
+#include "editor/ColorSwatch.h"
+#include "editor/EditorIcons.h"
+#include "editor/InfoLabel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

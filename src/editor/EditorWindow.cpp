@@ -1,7 +1,7 @@
-#include "EditorWindow.h"
+#include "editor/EditorWindow.h"
 
-#include "CanvasView.h"
-#include "EditorWindowController.h"
+#include "canvas/CanvasView.h"
+#include "editor/EditorWindowController.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

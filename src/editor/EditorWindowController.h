@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EditState.h"
-#include "EditorServices.h"
-#include "Tool.h"
+#include "editor/EditorServices.h"
+#include "model/EditState.h"
+#include "model/Tool.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,6 +14,7 @@
 #include <vector>
 
 class CanvasView;
+class ImageExporter;
 class ColorSwatch;
 class EditorWindow;
 class InfoLabel;
@@ -77,6 +78,7 @@ private:
     CanvasView* canvasView = nullptr; // owned through the window
     std::unique_ptr<EditorWindow> editorWindow;
     EditorServices platform;
+    std::unique_ptr<ImageExporter> exporter;
 
     QButtonGroup* toolControl = nullptr;
     std::vector<ColorSwatch*> swatches;

@@ -1,4 +1,4 @@
-#include "FormatHandler.h"
+#include "editor/FormatHandler.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,20 +1,21 @@
-#include "ImageExport.h"
+#include "editor/ImageExport.h"
+#include "imageio/ImageEncoder.h"
 
-#include "CanvasView.h"
+#include "canvas/EditSession.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
-std::optional<ImageRef> exportableImage(CanvasView& canvas) {
-    ImageRef image = canvas.renderedImage();
-    const EditState& state = canvas.state();
+std::optional<ImageRef> exportableImage(EditSession& session) {
+    ImageRef image = session.renderedImage();
+    const EditState& state = session.state();
     if (!image || image->isNull() || (!state.items.empty() && image == state.base))
         return std::nullopt;
     return image;
 }
 
-double exportDpi(const CanvasView& canvas) {
-    return 72.0 * canvas.pixelsPerPoint();
+double exportDpi(const EditSession& session) {
+    return 72.0 * session.pixelsPerPoint();
 }
 
 QString defaultName(const QDateTime& captureDate) {
@@ -23,9 +24,9 @@ QString defaultName(const QDateTime& captureDate) {
            french.toString(captureDate.toLocalTime(), QStringLiteral("yyyy-MM-dd 'à' HH.mm.ss"));
 }
 
-Renderer::ImageType imageTypeForName(const QString& fileName) {
+ImageEncoder::ImageType imageTypeForName(const QString& fileName) {
     const QString extension = QFileInfo(fileName).suffix().toLower();
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return Renderer::ImageType::jpeg;
-    return Renderer::ImageType::png;
+        return ImageEncoder::ImageType::jpeg;
+    return ImageEncoder::ImageType::png;
 }

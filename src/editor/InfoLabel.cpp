@@ -1,4 +1,4 @@
-#include "InfoLabel.h"
+#include "editor/InfoLabel.h"
 
 #include <QPainter>
 

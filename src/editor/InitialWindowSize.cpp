@@ -1,4 +1,4 @@
-#include "InitialWindowSize.h"
+#include "editor/InitialWindowSize.h"
 
 #include <QGuiApplication>
 #include <QScreen>

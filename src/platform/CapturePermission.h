@@ -13,6 +13,4 @@ public:
     virtual bool isGranted() const = 0;
     // Asks the system for access, where it can ask.
     virtual void request() = 0;
-
-    static std::shared_ptr<CapturePermission> system();
 };

@@ -18,7 +18,4 @@ public:
     // shown to the user.
     virtual std::optional<QString> registerItem() = 0;
     virtual std::optional<QString> unregisterItem() = 0;
-
-    // The back-end for this machine: the XDG autostart entry of the running executable.
-    static std::shared_ptr<LoginItem> system();
 };

@@ -1,21 +1,9 @@
-#include "ShareServices.h"
-#include "PlatformChoice.h"
-#include "null/NullShareServices.h"
-#include "xdg/XdgShareServices.h"
+#include "platform/ShareServices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
-
-std::shared_ptr<ShareServices> ShareServices::system() {
-    static const std::shared_ptr<ShareServices> chosen = []() -> std::shared_ptr<ShareServices> {
-        if (nullPlatformForced())
-            return std::make_shared<NullShareServices>();
-        return std::make_shared<XdgShareServices>();
-    }();
-    return chosen;
-}
 
 ShareService copyFileService() {
     return {QStringLiteral("Copier le fichier"), [](const QString& filePath) {

@@ -18,10 +18,6 @@ class ShareServices {
 public:
     virtual ~ShareServices() = default;
     virtual std::vector<ShareService> available() = 0;
-
-    // The back-end for this machine, chosen once: the freedesktop services found on the session
-    // bus and path. PIXELMARQUE_PLATFORM=null keeps only the services that need no peer.
-    static std::shared_ptr<ShareServices> system();
 };
 
 // Puts the file on the clipboard as a file to paste (in a file manager or a chat), which needs

@@ -13,8 +13,4 @@ public:
 
     virtual ~Sound() = default;
     virtual void play(Event event) = 0;
-
-    // The back-end for this machine, chosen once: libcanberra when it was built in and a sound
-    // device exists, otherwise silence. PIXELMARQUE_PLATFORM=null forces silence.
-    static std::shared_ptr<Sound> system();
 };

@@ -1,4 +1,4 @@
-#include "BlurKernel.h"
+#include "render/BlurKernel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,4 @@
-#include "LabelPainter.h"
-#include "Renderer.h"
+#include "render/LabelPainter.h"
 
 #include <QCache>
 #include <QFontDatabase>
@@ -7,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -28,8 +28,7 @@ QPainterPath referenceGlyphs(const QFont& font, const QString& string) {
 // the layout box, scaled from the reference size by the painter's transform.
 void paintReferenceFrame(const TextAnnotation& label, const QFont& font, QPainter& painter) {
     const QPainterPath glyphs = referenceGlyphs(font, label.string);
-    const Renderer::HaloAttributes halo = Renderer::haloAttributes(label.color, label.size);
-    QPen pen(halo.strokeColor, halo.strokeWidth / 100.0 * referencePixelSize);
+    QPen pen(haloColor(label.color), haloWidthPercent / 100.0 * referencePixelSize);
     pen.setJoinStyle(Qt::RoundJoin);
     pen.setCapStyle(Qt::RoundCap);
     painter.strokePath(glyphs, pen);
@@ -86,6 +85,16 @@ Sprite makeSprite(const TextAnnotation& label, const QFont& font, QSizeF box, QP
 }
 
 } // namespace
+
+QColor haloColor(const QColor& color) {
+    const QColor rgb = color.spec() == QColor::Invalid ? color : color.toRgb();
+    const float r = rgb.redF(), g = rgb.greenF(), b = rgb.blueF();
+    const float brightness = std::max({r, g, b});
+    const float smallest = std::min({r, g, b});
+    const float saturation = brightness > 0 ? (brightness - smallest) / brightness : 0;
+    const bool light = brightness > 0.75f && saturation < 0.5f;
+    return light ? QColor::fromRgbF(0, 0, 0, 0.8f) : QColor::fromRgbF(1, 1, 1, 0.95f);
+}
 
 QFont referenceFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Annotation.h"
+#include "model/Annotation.h"
 
+#include <QColor>
 #include <QFont>
 #include <QSizeF>
 
@@ -15,6 +16,12 @@ namespace LabelPainter {
 inline constexpr int referencePixelSize = 1024;
 
 QFont referenceFont();
+
+// The halo is traced, not filled, with a line this percentage of the label's size wide.
+inline constexpr double haloWidthPercent = 8.0;
+
+// Black at 0.8 for light colours (brightness > 0.75 and saturation < 0.5), white at 0.95 otherwise.
+QColor haloColor(const QColor& color);
 
 // The layout box of `string` at the reference size; lines after a line break stack downwards.
 QSizeF referenceBox(const QFont& font, const QString& string);

@@ -1,5 +1,5 @@
-#include "Renderer.h"
-#include "LabelPainter.h"
+#include "render/Renderer.h"
+#include "render/LabelPainter.h"
 
 #include <QPainter>
 
@@ -41,13 +41,7 @@ QColor highlightColor() {
 }
 
 QColor haloColor(const QColor& color) {
-    const QColor rgb = color.spec() == QColor::Invalid ? color : color.toRgb();
-    const float r = rgb.redF(), g = rgb.greenF(), b = rgb.blueF();
-    const float brightness = std::max({r, g, b});
-    const float smallest = std::min({r, g, b});
-    const float saturation = brightness > 0 ? (brightness - smallest) / brightness : 0;
-    const bool light = brightness > 0.75f && saturation < 0.5f;
-    return light ? QColor::fromRgbF(0, 0, 0, 0.8f) : QColor::fromRgbF(1, 1, 1, 0.95f);
+    return LabelPainter::haloColor(color);
 }
 
 TextAttributes textAttributes(const QColor& color, double size) {
@@ -55,7 +49,7 @@ TextAttributes textAttributes(const QColor& color, double size) {
 }
 
 HaloAttributes haloAttributes(const QColor& color, double size) {
-    return {LabelPainter::referenceFont(), size, haloColor(color), 8.0};
+    return {LabelPainter::referenceFont(), size, haloColor(color), LabelPainter::haloWidthPercent};
 }
 
 QRectF textBounds(const QString& string, QPointF origin, const QColor& color, double size) {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "Annotation.h"
-#include "EditState.h"
+#include "model/Annotation.h"
+#include "model/EditState.h"
 
-#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -15,7 +14,7 @@
 
 class QPainter;
 
-// Stateless drawing, flattening, blurring, cropping and encoding of edit states. Every geometry
+// Stateless drawing, flattening, blurring and cropping of edit states. Every geometry
 // argument is in image coordinates (pixels, origin lower-left, y up).
 namespace Renderer {
 
@@ -72,10 +71,5 @@ double blurBlockSize(QSize imageSize);
 // `rect` made integral, cut to the image and converted to row order; nothing when the result is
 // under 2 pixels wide or high.
 std::optional<QImage> crop(const QImage& image, const QRectF& rect);
-
-enum class ImageType { png, jpeg };
-
-// One complete PNG or JPEG file recording `dpi` on both axes (JPEG quality 0.92), or nothing.
-std::optional<QByteArray> encode(const QImage& image, ImageType type, double dpi);
 
 } // namespace Renderer

@@ -1,10 +1,10 @@
 // The status menu, the login check mark, the window standing in for the tray, the permission
 // alert at launch and the queue of requests that arrive while a dialog is open.
 #include "AppTestSupport.h"
-#include "CanvasView.h"
-#include "EditorWindow.h"
-#include "EditorWindowController.h"
-#include "FallbackWindow.h"
+#include "app/FallbackWindow.h"
+#include "canvas/CanvasView.h"
+#include "editor/EditorWindow.h"
+#include "editor/EditorWindowController.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

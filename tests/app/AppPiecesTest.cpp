@@ -1,6 +1,6 @@
 // The screen scale floor and the relaunch command, run for real by the shell.
-#include "Relaunch.h"
-#include "ScreenScale.h"
+#include "app/Relaunch.h"
+#include "app/ScreenScale.h"
 
 #include <QDir>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppDelegate.h"
-#include "CapturePermission.h"
-#include "LoginItem.h"
-#include "null/NullShareServices.h"
-#include "null/NullSound.h"
+#include "app/AppDelegate.h"
+#include "platform/CapturePermission.h"
+#include "platform/LoginItem.h"
+#include "platform/null/NullShareServices.h"
+#include "platform/null/NullSound.h"
 
 #include <QApplication>
 #include <QDir>

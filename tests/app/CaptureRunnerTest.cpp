@@ -1,11 +1,11 @@
 // The capture runner with a stand-in tool: the argument lists and their order, the delays, the
 // guard against overlapping captures, cancel, a failed start, an unreadable output, and the
 // capture file's name, folder and deletion.
-#include "CaptureRunner.h"
+#include "app/CaptureRunner.h"
 #include "AppTestSupport.h"
-#include "CanvasView.h"
-#include "EditorWindowController.h"
 #include "FakeCaptureTool.h"
+#include "canvas/CanvasView.h"
+#include "editor/EditorWindowController.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

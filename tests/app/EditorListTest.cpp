@@ -1,10 +1,10 @@
 // The open editors: opening images (and refusing what is not one), the open dialog, removal by
 // identity on close, and the keys that reach a label being typed or quit the app.
 #include "AppTestSupport.h"
-#include "CanvasView.h"
 #include "CraftedImages.h"
-#include "EditorWindow.h"
-#include "EditorWindowController.h"
+#include "canvas/CanvasView.h"
+#include "editor/EditorWindow.h"
+#include "editor/EditorWindowController.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -10,12 +10,14 @@ namespace {
 
 class FakeHotKeys : public HotKeys {
 public:
-    void registerHotKeys(Handler onPress) override {
+    void registerHotKeys(std::vector<HotKeyCombination> table, Handler onPress) override {
         ++registrations;
+        combinations = std::move(table);
         handler = std::move(onPress);
     }
     void press(std::uint32_t id) const { handler(id); }
 
+    std::vector<HotKeyCombination> combinations;
     Handler handler;
     int registrations = 0;
 };
@@ -66,6 +68,38 @@ private slots:
         QCOMPARE(std::uint32_t(HotKey::area), 1u);
         QCOMPARE(std::uint32_t(HotKey::fullScreen), 2u);
         QCOMPARE(std::uint32_t(HotKey::window), 3u);
+    }
+
+    // The app's one table reaches the platform whole: the ids it reports, the physical keys,
+    // the names and triggers desktops bind by, and the French texts their settings show.
+    void tableHandedToThePlatform() {
+        FakeCaptureTool tool;
+        FakeHotKeys* keys = nullptr;
+        AppDelegate app(services(keys), tool.path());
+        app.registerHotKeys();
+        QVERIFY(keys);
+        const std::vector<HotKeyCombination>& got = keys->combinations;
+        QCOMPARE(got.size(), size_t(3));
+        const struct {
+            std::uint32_t id;
+            int digit;
+            bool alt;
+            const char* name;
+            const char* trigger;
+            const char* description;
+        } expected[] = {
+            {1, 2, false, "area", "CTRL+SHIFT+2", "Capturer une zone"},
+            {2, 1, false, "full-screen", "CTRL+SHIFT+1", "Capturer l'écran"},
+            {3, 3, true, "window", "CTRL+SHIFT+ALT+3", "Capturer une fenêtre"},
+        };
+        for (size_t i = 0; i < got.size(); ++i) {
+            QCOMPARE(got[i].id, expected[i].id);
+            QCOMPARE(got[i].digit, expected[i].digit);
+            QCOMPARE(got[i].alt, expected[i].alt);
+            QCOMPARE(got[i].name, QString::fromUtf8(expected[i].name));
+            QCOMPARE(got[i].trigger, QString::fromUtf8(expected[i].trigger));
+            QCOMPARE(got[i].description, QString::fromUtf8(expected[i].description));
+        }
     }
 
     // Each id starts the capture of its menu item; any other starts nothing.

@@ -1,7 +1,7 @@
-#include "InstanceChannel.h"
-#include "InstanceClient.h"
+#include "app/InstanceChannel.h"
 #include "InstanceMessages.h"
-#include "InstanceServer.h"
+#include "app/InstanceClient.h"
+#include "app/InstanceServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -392,7 +392,7 @@ private slots:
         QVERIFY(received.empty());
         // The same bytes from this user are taken.
         InThread<QByteArray> ours([&] { return exchange(address.socket, bytes); });
-        QCOMPARE(ours.result(), QByteArray(1, kInstanceAck));
+        QCOMPARE(ours.result(), QByteArray(1, instanceAck));
         QVERIFY(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
         QCOMPARE(received[0], openMessage({"/etc/shadow"}));
     }
@@ -423,7 +423,7 @@ private slots:
             const ssize_t n =
                 ::poll(&in, 1, 4000) == 1 ? ::recv(launch, bytes, sizeof bytes, 0) : -1;
             if (n > 0) // a message reached us: answer it as the instance would
-                ::send(launch, &kInstanceAck, 1, MSG_NOSIGNAL);
+                ::send(launch, &instanceAck, 1, MSG_NOSIGNAL);
             ::_exit(n == 0 ? 0 : n > 0 ? 1 : 2); // 0: closed without sending
         }
         QVERIFY(child > 0);

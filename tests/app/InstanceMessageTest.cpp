@@ -1,5 +1,5 @@
-#include "InstanceChannel.h"
 #include "InstanceMessages.h"
+#include "app/InstanceChannel.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -87,7 +87,7 @@ private slots:
         QTest::newRow("files with capture") << withFiles(AppRequest::Action::capture, "/a.png");
         QTest::newRow("control in token")
             << QByteArray("\x01\x00\x00\x00\x01\x07\x00\x00\x00\x00", 10);
-        QTest::newRow("too large") << QByteArray(kMaxInstanceMessageSize + 1, '\0');
+        QTest::newRow("too large") << QByteArray(maxInstanceMessageSize + 1, '\0');
         for (qsizetype size = 0; size < good.size(); ++size)
             QTest::addRow("cut to %d bytes", int(size)) << good.first(size);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstanceChannel.h"
+#include "app/InstanceChannel.h"
 
 // Short ways of writing the messages that launches send.
 inline InstanceMessage message(AppRequest::Action action, CaptureKind kind,

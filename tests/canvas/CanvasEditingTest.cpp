@@ -1,7 +1,7 @@
 // Pointer editing, history and its notifications, crop commands and the key table, driven by
 // real mouse and key events through the widget.
 #include "CanvasTestSupport.h"
-#include "Renderer.h"
+#include "render/Renderer.h"
 
 class CanvasEditingTest : public QObject {
     Q_OBJECT

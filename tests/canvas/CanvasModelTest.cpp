@@ -1,8 +1,8 @@
 // The canvas's pure pieces: geometry, history, the label editor's sizing and the crop label.
-#include "CanvasGeometry.h"
-#include "CropOverlay.h"
-#include "EditHistory.h"
-#include "TextFieldGeometry.h"
+#include "canvas/CanvasGeometry.h"
+#include "canvas/CropOverlay.h"
+#include "canvas/EditHistory.h"
+#include "canvas/TextFieldGeometry.h"
 
 #include <QTest>
 

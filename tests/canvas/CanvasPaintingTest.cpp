@@ -1,6 +1,6 @@
 // What the canvas paints, its caches, its cursor, and views too small for their margins.
 #include "CanvasTestSupport.h"
-#include "Renderer.h"
+#include "render/Renderer.h"
 
 #include <QScreen>
 

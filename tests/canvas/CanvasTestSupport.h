@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CanvasView.h"
+#include "canvas/CanvasView.h"
 
 #include <QApplication>
 #include <QLineEdit>

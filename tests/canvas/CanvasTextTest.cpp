@@ -1,6 +1,6 @@
 // Labels: typing, committing, cancelling, grabbing, moving and reopening them.
 #include "CanvasTestSupport.h"
-#include "Renderer.h"
+#include "render/Renderer.h"
 
 #include <cmath>
 

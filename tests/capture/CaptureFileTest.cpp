@@ -1,4 +1,4 @@
-#include "CaptureFile.h"
+#include "capture/CaptureFile.h"
 
 #include <QDir>
 #include <QFile>

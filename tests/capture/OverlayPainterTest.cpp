@@ -1,4 +1,4 @@
-#include "OverlayPainter.h"
+#include "capture/OverlayPainter.h"
 
 #include <QPainter>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Opens an editor on an annotated 200 × 100 image at 2 pixels per point, copies it, prints
 // "copied" and stays alive (the X selection belongs to the process) until its input closes.
 // Driven by clipboard-xvfb.sh on a real X server.
-#include "CanvasView.h"
-#include "EditorWindow.h"
-#include "EditorWindowController.h"
-#include "null/NullShareServices.h"
-#include "null/NullSound.h"
+#include "canvas/CanvasView.h"
+#include "editor/EditorWindow.h"
+#include "editor/EditorWindowController.h"
+#include "platform/null/NullShareServices.h"
+#include "platform/null/NullSound.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

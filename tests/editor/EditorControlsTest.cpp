@@ -1,10 +1,10 @@
 // The editor's controls: the opening size, the initial state, tool, colour and size paths, the
 // crop button and the information line, and the colour swatch itself.
-#include "ColorSwatch.h"
 #include "EditorTestSupport.h"
-#include "EditorWindow.h"
-#include "ImageExport.h"
-#include "InitialWindowSize.h"
+#include "editor/ColorSwatch.h"
+#include "editor/EditorWindow.h"
+#include "editor/ImageExport.h"
+#include "editor/InitialWindowSize.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,11 +1,11 @@
 // Copy and save from the editor, with the files and clipboard contents checked by outside
 // readers where it matters, and the failures that must leave the editor and its edits in place.
 #include "ActAsUser.h"
-#include "AtomicFileWriter.h"
-#include "EditorWindow.h"
 #include "ExportTestSupport.h"
-#include "FormatHandler.h"
-#include "ImageExport.h"
+#include "editor/EditorWindow.h"
+#include "editor/FormatHandler.h"
+#include "editor/ImageExport.h"
+#include "editor/SavedFile.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -280,7 +280,7 @@ private slots:
     void atomicWriteReplacesWhole() {
         QTemporaryDir dir;
         const QString path = writeTemp(dir, "a.png", QByteArray(100000, 'x'));
-        QVERIFY(!writeFileAtomically(path, "new"));
+        QVERIFY(!writeSavedFile(path, "new"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("new"));
@@ -289,7 +289,7 @@ private slots:
         ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
         {
             ActAsUser user;
-            QVERIFY(writeFileAtomically(dir.filePath(QStringLiteral("b.png")), "b").has_value());
+            QVERIFY(writeSavedFile(dir.filePath(QStringLiteral("b.png")), "b").has_value());
         }
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.png")});

@@ -1,7 +1,7 @@
 // The editor window's Ctrl shortcuts, standing aside while a label is typed, and the one close
 // notification for every way of closing.
 #include "EditorTestSupport.h"
-#include "EditorWindow.h"
+#include "editor/EditorWindow.h"
 
 #include <QElapsedTimer>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // Sharing from the editor: the PNG written into a per-user private folder, the menu of services
 // above the share button, and a folder that cannot be had.
 #include "ExportTestSupport.h"
-#include "PrivateFolder.h"
+#include "platform/posix/PrivateFolder.h"
 
 #include <QClipboard>
 #include <QMenu>

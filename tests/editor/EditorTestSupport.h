@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CanvasView.h"
-#include "EditorWindow.h"
-#include "EditorWindowController.h"
-#include "null/NullShareServices.h"
-#include "null/NullSound.h"
+#include "canvas/CanvasView.h"
+#include "editor/EditorWindow.h"
+#include "editor/EditorWindowController.h"
+#include "platform/null/NullShareServices.h"
+#include "platform/null/NullSound.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
-#include "EditState.h"
-#include "Tool.h"
+#include "model/EditState.h"
+#include "model/Tool.h"
 
 #include <QTest>
 

@@ -1,7 +1,8 @@
 // The libcanberra back-end on a machine without a sound device: playing is silent, also on
 // standard error, where ALSA would otherwise complain.
-#include "canberra/CanberraSound.h"
-#include "Sound.h"
+#include "platform/canberra/CanberraSound.h"
+#include "platform/PlatformLoader.h"
+#include "platform/Sound.h"
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -32,7 +33,7 @@ private slots:
 
     void nullWhenForced() {
         qputenv("PIXELMARQUE_PLATFORM", "null");
-        const std::shared_ptr<Sound> chosen = Sound::system();
+        const std::shared_ptr<Sound> chosen = PlatformLoader::sound();
         QVERIFY(!dynamic_cast<CanberraSound*>(chosen.get()));
         chosen->play(Sound::Event::complete);
     }

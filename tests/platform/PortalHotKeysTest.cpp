@@ -1,7 +1,9 @@
 // The GlobalShortcuts portal client against a small stand-in of the portal on a private session
 // bus (run under dbus-run-session with session-bus.conf): the session and the binding asked for,
 // presses coming back as Activated, and the desktops that offer no such portal or refuse.
-#include "portal/PortalHotKeys.h"
+#include "platform/portal/PortalHotKeys.h"
+
+#include "TestHotKeyCombinations.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -109,7 +111,8 @@ private slots:
         StandInPortal portal(shortcutsInterface);
         PortalHotKeys keys(QDBusConnection::sessionBus());
         std::vector<std::uint32_t> pressed;
-        keys.registerHotKeys([&pressed](std::uint32_t id) { pressed.push_back(id); });
+        keys.registerHotKeys(testHotKeyCombinations(),
+                             [&pressed](std::uint32_t id) { pressed.push_back(id); });
         QTRY_COMPARE(keys.state(), PortalHotKeys::State::bound);
         QCOMPARE(portal.sessions, 1);
         QCOMPARE(keys.sessionHandle(), sessionPath);
@@ -154,7 +157,7 @@ private slots:
         }
         PortalHotKeys keys(QDBusConnection::sessionBus());
         int reports = 0;
-        keys.registerHotKeys([&reports](std::uint32_t) { ++reports; });
+        keys.registerHotKeys(testHotKeyCombinations(), [&reports](std::uint32_t) { ++reports; });
         QTRY_COMPARE_WITH_TIMEOUT(keys.state(), PortalHotKeys::State::unavailable, 15000);
         if (portal) {
             portal->caller = QDBusConnection::sessionBus().baseService();

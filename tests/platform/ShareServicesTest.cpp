@@ -1,7 +1,7 @@
 // The freedesktop share services on a private session bus: a service is listed only when its
 // peer is there, and choosing it reaches that peer with the file.
-#include "ShareServices.h"
-#include "xdg/XdgShareServices.h"
+#include "platform/ShareServices.h"
+#include "platform/xdg/XdgShareServices.h"
 
 #include <QClipboard>
 #include <QDBusConnection>

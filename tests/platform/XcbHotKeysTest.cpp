@@ -1,7 +1,9 @@
 // The X11 hot keys on a real X server: presses sent through XTest on a connection of the
 // test's own, so they come from outside the app as a user's keyboard's would. Run inside a
 // private X session (tests/rigs/run-in-xsession.sh).
-#include "x11/XcbHotKeys.h"
+#include "platform/x11/XcbHotKeys.h"
+
+#include "TestHotKeyCombinations.h"
 
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -62,7 +64,8 @@ struct Pressed {
 std::unique_ptr<XcbHotKeys> registered(Pressed& pressed) {
     auto keys = XcbHotKeys::forApplication();
     if (keys)
-        keys->registerHotKeys([&pressed](std::uint32_t id) { pressed.ids.push_back(id); });
+        keys->registerHotKeys(testHotKeyCombinations(),
+                              [&pressed](std::uint32_t id) { pressed.ids.push_back(id); });
     return keys;
 }
 

@@ -1,9 +1,10 @@
 // The autostart entry in temporary configuration folders: what turns it on and off, the entry we
 // write (checked by desktop-file-validate and launched by GLib, as GNOME's session does), and
 // what we keep of entries we did not write.
-#include "xdg/XdgAutostart.h"
-#include "LoginItem.h"
-#include "xdg/DesktopEntry.h"
+#include "platform/xdg/XdgAutostart.h"
+#include "platform/LoginItem.h"
+#include "platform/PlatformLoader.h"
+#include "platform/xdg/DesktopEntry.h"
 
 #include "ActAsUser.h"
 
@@ -471,7 +472,7 @@ private slots:
                                                ':' + QFile::encodeName(folders.system(1)));
         put(folders.systemEntry(2), hidden);
         put(folders.systemEntry(1), foreign);
-        const std::shared_ptr<LoginItem> item = LoginItem::system();
+        const std::shared_ptr<LoginItem> item = PlatformLoader::loginItem();
         QVERIFY(!item->isEnabled()); // the second folder listed comes first
 
         QCOMPARE(item->registerItem(), std::nullopt);
@@ -488,7 +489,7 @@ private slots:
         environment.set("HOME", QFile::encodeName(home));
         environment.set("XDG_CONFIG_HOME", "relative/config");
 
-        QCOMPARE(LoginItem::system()->registerItem(), std::nullopt);
+        QCOMPARE(PlatformLoader::loginItem()->registerItem(), std::nullopt);
         QVERIFY(QFileInfo(home + QStringLiteral("/.config/autostart/") + entryName).isFile());
         // A configuration folder we create is private, as the base-directory rules ask.
         struct stat info {};

@@ -1,5 +1,5 @@
-#include "BlurKernel.h"
-#include "Renderer.h"
+#include "render/BlurKernel.h"
+#include "render/Renderer.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "Renderer.h"
+#include "render/Renderer.h"
 
 #include <QTest>
 

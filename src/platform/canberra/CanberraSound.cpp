@@ -1,4 +1,4 @@
-#include "CanberraSound.h"
+#include "platform/canberra/CanberraSound.h"
 
 #include <QDir>
 #include <QFileInfo>

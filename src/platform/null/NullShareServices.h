@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShareServices.h"
+#include "platform/ShareServices.h"
 
 // Only the services that need no other program: what tests and bare machines get.
 class NullShareServices : public ShareServices {

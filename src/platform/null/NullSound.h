@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sound.h"
+#include "platform/Sound.h"
 
 // Silence: machines without a sound device, and tests.
 class NullSound : public Sound {

@@ -1,10 +1,8 @@
-#include "PortalHotKeys.h"
+#include "platform/portal/PortalHotKeys.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 
 // One entry of BindShortcuts' a(sa{sv}): a name of ours and its description and proposed keys.
 struct PortalShortcut {
@@ -32,14 +30,6 @@ namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
-
-// Where the portal puts the request object of a call carrying `token`.
-QString requestPath(const QDBusConnection& bus, const QString& token) {
-    QString sender = bus.baseService().mid(1);
-    sender.replace(u'.', u'_');
-    return portalPath + QStringLiteral("/request/") + sender + u'/' + token;
-}
 
 // The session handle is a string in the portal's documents, an object path in some versions.
 QString pathText(const QVariant& value) {
@@ -51,16 +41,17 @@ QString pathText(const QVariant& value) {
 } // namespace
 
 PortalHotKeys::PortalHotKeys(QDBusConnection connection)
-    : bus(std::move(connection)) {
+    : bus(connection)
+    , pending(std::move(connection)) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
+    connect(&pending, &PortalRequest::responded, this, &PortalHotKeys::onResponse);
+    // ServiceUnknown, UnknownInterface, UnknownMethod: this desktop has no such service.
+    connect(&pending, &PortalRequest::callFailed, this, [this] { setState(State::unavailable); });
 }
 
-PortalHotKeys::~PortalHotKeys() {
-    unlisten();
-}
-
-void PortalHotKeys::registerHotKeys(Handler onPress) {
+void PortalHotKeys::registerHotKeys(std::vector<HotKeyCombination> combinations, Handler onPress) {
+    table = std::move(combinations);
     handler = std::move(onPress);
     if (!bus.isConnected() || current != State::idle) {
         setState(State::unavailable);
@@ -71,59 +62,12 @@ void PortalHotKeys::registerHotKeys(Handler onPress) {
             {{QStringLiteral("session_handle_token"), QStringLiteral("pixelmarque")}});
 }
 
-// Calls a portal method whose answer comes through a Response signal, listening for it first:
-// a quick portal answers before the call's own reply is read.
 void PortalHotKeys::request(const QString& method, QList<QVariant> arguments, QVariantMap options) {
-    const QString token = QStringLiteral("pixelmarque%1").arg(++tokens);
-    options.insert(QStringLiteral("handle_token"), token);
-    const QString expected = requestPath(bus, token);
-    if (!listen(expected)) {
+    if (!pending.start(shortcutsInterface, method, std::move(arguments), std::move(options)))
         setState(State::unavailable);
-        return;
-    }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, method);
-    arguments.append(options);
-    call.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, expected] {
-        watcher->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
-        // ServiceUnknown, UnknownInterface, UnknownMethod: this desktop has no such service.
-        if (reply.isError()) {
-            if (listenedPath == expected)
-                unlisten();
-            setState(State::unavailable);
-            return;
-        }
-        // Portals older than the handle token choose the path themselves. The answer may have
-        // come already, and the next request be listened for: only a request still waited
-        // for moves.
-        const QString path = reply.value().path();
-        if (listenedPath == expected && path != expected)
-            listen(path);
-    });
-}
-
-bool PortalHotKeys::listen(const QString& path) {
-    unlisten();
-    if (!bus.connect(portalService, path, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(onResponse(uint, QVariantMap))))
-        return false;
-    listenedPath = path;
-    return true;
-}
-
-void PortalHotKeys::unlisten() {
-    if (listenedPath.isEmpty())
-        return;
-    bus.disconnect(portalService, listenedPath, requestInterface, QStringLiteral("Response"), this,
-                   SLOT(onResponse(uint, QVariantMap)));
-    listenedPath.clear();
 }
 
 void PortalHotKeys::onResponse(uint response, const QVariantMap& results) {
-    unlisten();
     // 1: the user said no, 2: anything else went wrong.
     if (response != 0) {
         setState(State::unavailable);
@@ -145,7 +89,7 @@ void PortalHotKeys::onResponse(uint response, const QVariantMap& results) {
 
 void PortalHotKeys::bindShortcuts() {
     QList<PortalShortcut> shortcuts;
-    for (const HotKeyCombination& combination : hotKeyCombinations()) {
+    for (const HotKeyCombination& combination : table) {
         shortcuts.append({combination.name,
                           {{QStringLiteral("description"), combination.description},
                            {QStringLiteral("preferred_trigger"), combination.trigger}}});
@@ -161,7 +105,7 @@ void PortalHotKeys::onActivated(const QDBusObjectPath& sessionHandle, const QStr
                                 qulonglong, const QVariantMap&) {
     if (sessionHandle.path() != session || !handler)
         return;
-    for (const HotKeyCombination& combination : hotKeyCombinations()) {
+    for (const HotKeyCombination& combination : table) {
         if (combination.name == shortcut) {
             handler(combination.id);
             return;

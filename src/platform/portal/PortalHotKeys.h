@@ -1,6 +1,7 @@
 #pragma once
 
-#include "HotKeys.h"
+#include "platform/HotKeys.h"
+#include "platform/portal/PortalRequest.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -18,9 +19,8 @@ public:
     enum class State { idle, creatingSession, binding, bound, unavailable };
 
     explicit PortalHotKeys(QDBusConnection bus);
-    ~PortalHotKeys() override;
 
-    void registerHotKeys(Handler onPress) override;
+    void registerHotKeys(std::vector<HotKeyCombination> combinations, Handler onPress) override;
     State state() const { return current; }
     // The portal's session, once created.
     QString sessionHandle() const { return session; }
@@ -35,15 +35,13 @@ private slots:
 
 private:
     void request(const QString& method, QList<QVariant> arguments, QVariantMap options);
-    bool listen(const QString& path);
-    void unlisten();
     void bindShortcuts();
     void setState(State next);
 
     QDBusConnection bus;
+    std::vector<HotKeyCombination> table;
     Handler handler;
     State current = State::idle;
-    QString listenedPath;
+    PortalRequest pending;
     QString session;
-    int tokens = 0;
 };

@@ -1,4 +1,4 @@
-#include "XcbHotKeys.h"
+#include "platform/x11/XcbHotKeys.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -93,11 +93,11 @@ std::uint16_t XcbHotKeys::numLockMask() const {
     return 0;
 }
 
-void XcbHotKeys::registerHotKeys(Handler onPress) {
+void XcbHotKeys::registerHotKeys(std::vector<HotKeyCombination> combinations, Handler onPress) {
     handler = std::move(onPress);
     const std::uint16_t numLock = numLockMask();
     ignoredModifiers = XCB_MOD_MASK_LOCK | numLock;
-    for (const HotKeyCombination& combination : hotKeyCombinations()) {
+    for (const HotKeyCombination& combination : combinations) {
         Grab wanted{combination.id, digitKeycode(combination.digit),
                     std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT |
                                   (combination.alt ? XCB_MOD_MASK_1 : 0))};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HotKeys.h"
+#include "platform/HotKeys.h"
 
 #include <QAbstractNativeEventFilter>
 
@@ -18,7 +18,7 @@ public:
     XcbHotKeys(xcb_connection_t* connection, xcb_window_t root);
     ~XcbHotKeys() override;
 
-    void registerHotKeys(Handler onPress) override;
+    void registerHotKeys(std::vector<HotKeyCombination> combinations, Handler onPress) override;
     // The ids whose combination this client holds, in registration order.
     std::vector<std::uint32_t> grabbedIds() const;
 

@@ -1,13 +1,13 @@
-#include "XdgAutostart.h"
-#include "DesktopEntry.h"
+#include "platform/xdg/XdgAutostart.h"
+#include "platform/posix/AtomicFileWriter.h"
+#include "platform/posix/RegularFileReader.h"
+#include "platform/xdg/DesktopEntry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,41 +27,8 @@ bool exists(const QString& path) {
     return ::lstat(native(path).constData(), &info) == 0;
 }
 
-// Reads only a regular file, opened without blocking: a FIFO or a device in place of the entry
-// would otherwise hang the menu or never end.
-std::optional<QByteArray> readEntryFile(const QString& path) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxEntrySize;
-    QByteArray data;
-    if (ok) {
-        data.resize(maxEntrySize + 1);
-        qsizetype total = 0;
-        for (;;) {
-            const ssize_t count =
-                ::read(fd, data.data() + total, static_cast<size_t>(data.size() - total));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0) {
-                ok = count == 0;
-                break;
-            }
-            total += count;
-            if (total > maxEntrySize) {
-                ok = false; // it grew since fstat
-                break;
-            }
-        }
-        data.truncate(total);
-    }
-    ::close(fd);
-    return ok ? std::optional(data) : std::nullopt;
-}
-
 std::optional<QHash<QString, QString>> loadEntry(const QString& path) {
-    const std::optional<QByteArray> bytes = readEntryFile(path);
+    const std::optional<QByteArray> bytes = readRegularFile(path, maxEntrySize);
     return bytes ? DesktopEntry::parse(*bytes) : std::nullopt;
 }
 
@@ -114,31 +81,6 @@ QString freeBackupName(const QString& target) {
     for (int n = 1; exists(name); ++n)
         name = target + QStringLiteral(".bak.") + QString::number(n);
     return name;
-}
-
-int writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (count < 0 && errno != EINTR)
-            return errno;
-        done += count > 0 ? count : 0;
-    }
-    return 0;
-}
-
-// Puts the finished `temporary` at `target`, first moving what was there aside when asked.
-int moveIntoPlace(const QString& temporary, const QString& target, bool keepAside) {
-    const QString backup = keepAside ? freeBackupName(target) : QString();
-    if (keepAside && ::rename(native(target).constData(), native(backup).constData()) != 0)
-        return errno;
-    if (::rename(native(temporary).constData(), native(target).constData()) == 0)
-        return 0;
-    const int error = errno;
-    if (keepAside)
-        ::rename(native(backup).constData(), native(target).constData());
-    return error;
 }
 
 std::optional<QString> unusableProgram(const QString& program) {
@@ -229,24 +171,27 @@ std::optional<QString> XdgAutostart::replaceUserEntry(bool hidden) const {
     const bool keepAside = exists(target) && !isOurs(target);
 
     // Not named *.desktop, so a session starting meanwhile never reads a half-written entry.
-    QByteArray temporary =
-        native(folder + QStringLiteral("/.") + entryName + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return failure(errno, folder, target);
-    int error = writeAll(fd, entryText(hidden).toUtf8());
-    if (error == 0 && ::fchmod(fd, 0644) != 0)
-        error = errno;
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0)
-        error = moveIntoPlace(QFile::decodeName(temporary), target, keepAside);
-    if (error == 0)
+    AtomicFileWriter writer(target);
+    writer.setMode(0644);
+    writer.setTemporaryPrefix(QStringLiteral(".") + entryName + QStringLiteral("."));
+    // What we did not write is moved aside only once the new entry is complete, and put back
+    // when the new one cannot take its place.
+    QString backup;
+    if (keepAside)
+        writer.setBeforeReplace([&target, &backup] {
+            const QString name = freeBackupName(target);
+            if (::rename(native(target).constData(), native(name).constData()) != 0)
+                return errno;
+            backup = name;
+            return 0;
+        });
+    const std::optional<AtomicFileWriter::Failure> failed =
+        writer.write(entryText(hidden).toUtf8());
+    if (!failed)
         return std::nullopt;
-    ::unlink(temporary.constData());
-    return failure(error, folder, target);
+    if (!backup.isEmpty())
+        ::rename(native(backup).constData(), native(target).constData());
+    return failure(failed->error, folder, target);
 }
 
 QString XdgAutostart::entryText(bool hidden) const {

@@ -1,4 +1,4 @@
-#include "XdgShareServices.h"
+#include "platform/xdg/XdgShareServices.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

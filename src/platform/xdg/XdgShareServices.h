@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShareServices.h"
+#include "platform/ShareServices.h"
 
 // The freedesktop ways of sharing a file: the OpenURI portal's application chooser, the file
 // manager's ShowItems, xdg-email with an attachment, and the clipboard. Presence is checked each

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "editor/EditorServices.h"
+#include "model/EditState.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class EditorWindowController;
+
+// The open editors, in the order they were opened: each new one centred on the screen under the
+// pointer and in front, and each removed when its window closes.
+class EditorList : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EditorList(EditorServices services);
+    ~EditorList() override;
+
+    // Opens a new editor on `image`.
+    void open(ImageRef image, double pixelsPerPoint);
+
+    const std::vector<std::unique_ptr<EditorWindowController>>& editors() const { return list; }
+
+private:
+    void remove(EditorWindowController* closing);
+
+    EditorServices services;
+    std::vector<std::unique_ptr<EditorWindowController>> list;
+};

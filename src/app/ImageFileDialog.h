@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Lets the user choose one existing image file, listing only the formats the decoder reads.
+// Nothing when the dialog is cancelled.
+std::optional<QString> chooseImageFile();

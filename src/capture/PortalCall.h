@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+#include <QVariantMap>
+
+// The tool's synchronous view of a portal request (platform/portal/PortalRequest.h): it has
+// nothing else to do while the portal works.
+struct PortalAnswer {
+    enum class Outcome { success, cancelled, failed };
+    Outcome outcome = Outcome::failed;
+    QVariantMap results; // with success
+    QString error;       // with failed: one French line
+};
+
+// Calls `method` of `interface` on the portal's desktop object with (no parent window, options)
+// and waits for the answer. A portal that leaves the bus or says nothing for `timeoutMs` (-1: as
+// long as it takes, for a dialog the user may keep open) fails the request.
+PortalAnswer callPortal(QDBusConnection bus, const QString& interface, const QString& method,
+                        const QVariantMap& options, int timeoutMs);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+namespace ImageEncoder {
+
+enum class ImageType { png, jpeg };
+
+// One complete PNG or JPEG file recording `dpi` on both axes (JPEG quality 0.92), or nothing.
+std::optional<QByteArray> encode(const QImage& image, ImageType type, double dpi);
+
+} // namespace ImageEncoder

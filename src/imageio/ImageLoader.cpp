@@ -1,0 +1,182 @@
+#include "imageio/ImageLoader.h"
+
+#include "imageio/DecodeLimits.h"
+#include "imageio/ImageResolution.h"
+#include "imageio/PngDecoder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+
+namespace {
+
+// What 16384 × 16384 needs at 8 bytes per pixel (16-bit RGBA), in MiB. Qt 6.4 refuses
+// anything above 128 MiB by default, counting every format at 32 bits per pixel at least.
+constexpr int allocationLimitMiB = 2048;
+
+constexpr double referenceDpi = 72; // one pixel per point
+// A stated resolution above 7200 dpi (100 pixels per point) is taken as garbage, like no
+// resolution at all: honoured, it would shrink the editor window and every label to nothing.
+constexpr double maxDpi = 7200;
+
+// Qt 6.4 keeps the allocation limit per process, not per reader. Raise it to what a screenshot
+// needs but never lower it, nor turn the check on where someone turned it off (0).
+void raiseAllocationLimit() {
+    const int limit = QImageReader::allocationLimit();
+    if (limit != 0 && limit < allocationLimitMiB)
+        QImageReader::setAllocationLimit(allocationLimitMiB);
+}
+
+// RGB32 and premultiplied ARGB32 are what QPainter draws from and onto fastest; grey, palette,
+// 16-bit and straight-alpha images are converted once here rather than at every paint.
+QImage inPaintFormat(QImage image) {
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+        return image;
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_RGB32);
+    return image;
+}
+
+quint8 byteAt(QByteArrayView bytes, qsizetype at) {
+    return static_cast<quint8>(bytes[at]);
+}
+
+// libjpeg fills a scan that was cut short with grey and reports success. A whole JPEG has its
+// end marker after the first scan (the coded data of a scan never holds FF D9); searched for
+// from the end, it is found at once.
+bool jpegIsWhole(QByteArrayView bytes) {
+    qsizetype at = 2; // past the start marker
+    while (at <= bytes.size() - 4 && byteAt(bytes, at) == 0xFF) {
+        const quint8 marker = byteAt(bytes, at + 1);
+        if (marker == 0xDA)
+            return bytes.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) > at;
+        if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += marker == 0xFF ? 1 : 2; // a fill byte, or a marker without a segment
+            continue;
+        }
+        at += 2 + (byteAt(bytes, at + 2) << 8 | byteAt(bytes, at + 3));
+    }
+    return false;
+}
+
+// Qt's GIF reader returns a first frame cut short as far as it got. A whole one runs to the
+// terminator of its data blocks.
+bool gifFirstFrameIsWhole(QByteArrayView bytes) {
+    const auto colourTableSize = [](quint8 fields) {
+        return fields & 0x80 ? 3 << ((fields & 7) + 1) : 0;
+    };
+    // Past a run of data blocks and its empty terminator; -1 when the data ends first.
+    const auto skipBlocks = [&](qsizetype at) -> qsizetype {
+        while (at >= 0 && at < bytes.size()) {
+            const quint8 length = byteAt(bytes, at);
+            at += 1 + length;
+            if (length == 0)
+                return at;
+        }
+        return -1;
+    };
+    constexpr qsizetype screenDescriptorEnd = 13;
+    constexpr qsizetype imageDescriptorSize = 10;
+    if (bytes.size() < screenDescriptorEnd)
+        return false;
+    qsizetype at = screenDescriptorEnd + colourTableSize(byteAt(bytes, 10));
+    while (at >= 0 && at < bytes.size()) {
+        const quint8 introducer = byteAt(bytes, at);
+        if (introducer == 0x21) { // extension: a label, then data blocks
+            at = skipBlocks(at + 2);
+        } else if (introducer == 0x2C) { // the first image
+            if (at > bytes.size() - imageDescriptorSize)
+                return false;
+            const quint8 fields = byteAt(bytes, at + imageDescriptorSize - 1);
+            // Past the descriptor, its colour table and the LZW code size.
+            return skipBlocks(at + imageDescriptorSize + colourTableSize(fields) + 1) >= 0;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+// Whether the first image's data is all there, for the formats whose reader would otherwise
+// return a partial image as if whole.
+bool firstImageIsWhole(const QByteArray& format, QByteArrayView bytes) {
+    if (format == "jpeg")
+        return jpegIsWhole(bytes);
+    if (format == "gif")
+        return gifFirstFrameIsWhole(bytes);
+    return true;
+}
+
+double densityFromDpi(std::optional<double> dpi) {
+    // !(x > 0) also refuses NaN.
+    if (!dpi || !(*dpi > 0) || *dpi > maxDpi)
+        return 1;
+    return std::max(*dpi / referenceDpi, 1.0);
+}
+
+} // namespace
+
+namespace {
+
+// Qt's reader, for everything the fast PNG path leaves alone. A null image when it fails.
+QImage readWithQt(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes); // shares the bytes, no copy
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    // The stored pixels as they are: no EXIF rotation, which would also swap the axes that the
+    // stored resolution speaks of.
+    reader.setAutoTransform(false);
+    raiseAllocationLimit();
+    if (!firstImageIsWhole(reader.format(), bytes))
+        return {};
+    // Refuse an absurd header before anything is allocated; a reader that cannot tell the size
+    // decodes under the allocation limit and is judged afterwards.
+    const QSize announced = reader.size();
+    if (announced.isValid() && !isDecodableSize(announced))
+        return {};
+    QImage image;
+    if (!reader.read(&image))
+        return {};
+    return image;
+}
+
+} // namespace
+
+std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixelsPerPoint) {
+    if (bytes.isEmpty())
+        return std::nullopt;
+    // Screenshots are 8-bit RGB(A) PNGs, which the fast path decodes several times quicker than
+    // Qt's reader, to the same image.
+    PngDecoding png = decodePng(bytes);
+    if (png.outcome == PngDecoding::Outcome::refused)
+        return std::nullopt;
+    QImage image =
+        png.outcome == PngDecoding::Outcome::decoded ? std::move(png.image) : readWithQt(bytes);
+    if (image.isNull() || !isDecodableSize(image.size()))
+        return std::nullopt;
+    image = inPaintFormat(std::move(image));
+    if (image.isNull())
+        return std::nullopt;
+    const double density = densityFromDpi(storedHorizontalDpi(bytes));
+    return LoadedImage{makeImageRef(std::move(image)), std::max(density, minPixelsPerPoint)};
+}
+
+std::optional<LoadedImage> loadImage(const QString& path, double minPixelsPerPoint) {
+    // Only regular files: a directory fails to read, and a pipe or device could block or never
+    // end.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return decodeImage(bytes, minPixelsPerPoint);
+}

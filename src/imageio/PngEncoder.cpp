@@ -1,0 +1,265 @@
+#include "imageio/PngEncoder.h"
+
+#include "imageio/ImageOpacity.h"
+#include "imageio/PngRowFilter.h"
+#include "imageio/RawDeflater.h"
+
+#include <QtEndian>
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <exception>
+#include <thread>
+#include <vector>
+
+// The rows are cut into bands of a few MiB that threads take in turn. Each band is a raw deflate
+// stream; all but the last end in a sync flush (byte-aligned, not final), and each band after the
+// first is primed with the last 32 KiB of the filtered bytes before it, so matches reach back
+// across the cut as if one deflater had run. The bands concatenated, behind a zlib header and
+// followed by the combined Adler-32, form one valid zlib stream. A band filters the rows before
+// its cut itself rather than waiting for its neighbour: filtering is a pure function of the pixels.
+namespace {
+
+// On screenshots, levels 1 to 3 are about twice as fast but 8 to 14 % larger than libpng's
+// default output; level 6 takes 1.5 to 2.7 times as long for 3 to 4 % less.
+constexpr int deflateLevel = 4;
+constexpr qsizetype deflateWindow = 32768;
+// Rows are filtered, checksummed and deflated a batch at a time, each batch with the strategy that
+// suits it. Flat areas filter to runs of zeros, which level 4 pays for dearly (it indexes every
+// byte of every match) while run-length matching costs next to nothing there and, measured on
+// screenshots, even comes out a little smaller. Batches of about 90 KiB switch often enough to
+// catch flat stretches and rarely enough that the extra block headers do not count.
+constexpr qsizetype batchBytes = 96 * 1024;
+constexpr int flatPercent = 97;
+// Below this many filtered bytes a second thread costs more than it saves.
+constexpr qsizetype parallelBytes = 512 * 1024;
+// Bands of a few MiB each: enough of them that two threads finish close together, few enough
+// that restarting the deflater costs nothing measurable.
+constexpr qsizetype bandBytes = 2 * 1024 * 1024;
+constexpr unsigned maxThreads = 4;
+
+struct Band {
+    int first = 0;
+    int last = 0;
+    bool final = false;
+    std::vector<uchar> deflated;
+    uint32_t adler = 1; // Adler-32 of the filtered bytes of the band alone
+    qsizetype length = 0;
+    bool ok = false;
+};
+
+bool primeWithRowsBefore(RawDeflater& deflater, PngRowFilter& filter, int first) {
+    const qsizetype line = filter.scanlineBytes();
+    const int rows = int(std::min<qsizetype>(first, (deflateWindow + line - 1) / line));
+    std::vector<uchar> before(size_t(rows * line));
+    filter.filter(first - rows, first, before.data());
+    const qsizetype length = std::min<qsizetype>(deflateWindow, qsizetype(before.size()));
+    return deflater.setDictionary(before.data() + before.size() - length, length);
+}
+
+// Zeros are counted 255 bytes at a time into a byte-wide sum, which vectorises well.
+bool isFlat(const uchar* data, qsizetype length) {
+    qsizetype zeros = 0, i = 0;
+    for (; i + 255 <= length; i += 255) {
+        uchar run = 0;
+        for (int k = 0; k < 255; ++k)
+            run += data[i + k] == 0;
+        zeros += run;
+    }
+    for (; i < length; ++i)
+        zeros += data[i] == 0;
+    return zeros * 100 >= length * flatPercent;
+}
+
+void deflateBand(const QImage& image, bool withAlpha, Band& band) {
+    PngRowFilter filter(image, withAlpha);
+    RawDeflater deflater(deflateLevel);
+    if (!deflater.ok() || (band.first > 0 && !primeWithRowsBefore(deflater, filter, band.first)))
+        return;
+    const qsizetype line = filter.scanlineBytes();
+    const int batchRows = int(std::max<qsizetype>(1, batchBytes / line));
+    std::vector<uchar> input(size_t(batchRows * line));
+    band.length = qsizetype(band.last - band.first) * line;
+    band.deflated.resize(size_t(band.length / 8 + 1024));
+    qsizetype used = 0;
+    int currentStrategy = Z_DEFAULT_STRATEGY;
+    for (int y = band.first; y < band.last; y += batchRows) {
+        const int rows = std::min(batchRows, band.last - y);
+        const qsizetype length = rows * line;
+        filter.filter(y, y + rows, input.data());
+        band.adler = libdeflate_adler32(band.adler, input.data(), size_t(length));
+        const int strategy = isFlat(input.data(), length) ? Z_RLE : Z_DEFAULT_STRATEGY;
+        if (strategy != currentStrategy && !deflater.setStrategy(strategy, band.deflated, used))
+            return;
+        currentStrategy = strategy;
+        const int flush = y + rows < band.last ? Z_NO_FLUSH : band.final ? Z_FINISH : Z_SYNC_FLUSH;
+        if (!deflater.deflateAll(input.data(), length, flush, band.deflated, used))
+            return;
+    }
+    band.deflated.resize(size_t(used));
+    band.ok = true;
+}
+
+// Runs on worker threads, where an escaping exception would end the process.
+void deflateBandNoThrow(const QImage& image, bool withAlpha, Band& band) noexcept {
+    try {
+        deflateBand(image, withAlpha, band);
+    } catch (...) {
+        band.ok = false;
+    }
+}
+
+std::vector<Band> splitRows(int height, qsizetype scanlineBytes, int parts) {
+    if (parts == PngEncoder::automaticParts) {
+        const qsizetype bytes = height * scanlineBytes;
+        parts = bytes < parallelBytes ? 1 : int(std::max<qsizetype>(2, bytes / bandBytes));
+    }
+    parts = std::clamp(parts, 1, height);
+    std::vector<Band> bands(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i) {
+        bands[size_t(i)].first = int(qint64(height) * i / parts);
+        bands[size_t(i)].last = int(qint64(height) * (i + 1) / parts);
+    }
+    bands.back().final = true;
+    return bands;
+}
+
+// Threads take the bands in order from a shared counter, so neither their number nor their
+// timing changes a byte. Should a thread fail to start, the others do its share.
+bool deflateBands(const QImage& image, bool withAlpha, std::vector<Band>& bands) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&]() noexcept {
+        for (std::size_t i = next++; i < bands.size(); i = next++)
+            deflateBandNoThrow(image, withAlpha, bands[i]);
+    };
+    const std::size_t threads = std::min<std::size_t>(
+        bands.size(), std::clamp(std::thread::hardware_concurrency(), 1u, maxThreads));
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads);
+    for (std::size_t i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return std::all_of(bands.begin(), bands.end(), [](const Band& band) { return band.ok; });
+}
+
+void appendU32(QByteArray& out, quint32 value) {
+    const quint32 bigEndian = qToBigEndian(value);
+    out.append(reinterpret_cast<const char*>(&bigEndian), 4);
+}
+
+// Length, type, the pieces as data, then the CRC of type and data.
+void appendChunk(QByteArray& out, const char* type, const std::vector<QByteArrayView>& pieces) {
+    qsizetype length = 0;
+    for (const QByteArrayView& piece : pieces)
+        length += piece.size();
+    appendU32(out, quint32(length));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    for (const QByteArrayView& piece : pieces)
+        out.append(piece);
+    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + start);
+    appendU32(out, quint32(crc32_z(0, crcFrom, size_t(out.size() - start))));
+}
+
+QByteArray u32Bytes(quint32 value) {
+    QByteArray bytes;
+    appendU32(bytes, value);
+    return bytes;
+}
+
+// Pixels per metre, the unit of pHYs, rounded as every PNG reader expects to round it back.
+quint32 pixelsPerMetre(double dpi) {
+    return quint32(std::clamp(std::round(dpi / 0.0254), 1.0, double(INT_MAX)));
+}
+
+std::optional<QByteArray> assemble(QSize size, bool withAlpha, double dpi,
+                                   const std::vector<Band>& bands) {
+    // CMF 0x78: deflate with a 32 KiB window; FLG 0x5E: level class 1 (levels 2 to 5), no
+    // preset dictionary (the priming stays inside the stream), check bits making it divisible
+    // by 31.
+    static constexpr char zlibHeader[] = {0x78, 0x5E};
+    uLong adler = bands.front().adler;
+    qsizetype idatLength = 2 + 4;
+    std::vector<QByteArrayView> idat{QByteArrayView(zlibHeader, 2)};
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        if (i > 0)
+            adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].length));
+        idat.emplace_back(bands[i].deflated.data(), qsizetype(bands[i].deflated.size()));
+        idatLength += qsizetype(bands[i].deflated.size());
+    }
+    if (idatLength > INT_MAX)
+        return std::nullopt;
+    const QByteArray adlerBytes = u32Bytes(quint32(adler));
+    idat.emplace_back(adlerBytes);
+
+    const quint32 ppm = pixelsPerMetre(dpi);
+    const QByteArray ihdr =
+        u32Bytes(quint32(size.width())) + u32Bytes(quint32(size.height())) +
+        QByteArray::fromRawData(withAlpha ? "\x08\x06\0\0\0" : "\x08\x02\0\0\0", 5);
+    const QByteArray phys = u32Bytes(ppm) + u32Bytes(ppm) + QByteArray(1, '\x01');
+
+    QByteArray out;
+    out.reserve(8 + 25 + 21 + 12 + idatLength + 12);
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(out, "IHDR", {ihdr});
+    appendChunk(out, "pHYs", {phys});
+    appendChunk(out, "IDAT", idat);
+    appendChunk(out, "IEND", {});
+    return out;
+}
+
+// Our filter reads 32-bit pixels; anything else is converted once up front.
+QImage packableImage(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return image;
+    default:
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                             : QImage::Format_RGB32);
+    }
+}
+
+} // namespace
+
+namespace PngEncoder {
+
+std::optional<QByteArray> encode(const QImage& source, double dpi, int parts) {
+    if (source.isNull() || !std::isfinite(dpi) || dpi <= 0)
+        return std::nullopt;
+    try {
+        QImage image = packableImage(source);
+        if (image.isNull())
+            return std::nullopt;
+        const bool withAlpha = !isOpaque(image);
+        // Qt's own conversion, so the file holds the very colours Qt shows for these pixels.
+        if (withAlpha && image.format() == QImage::Format_ARGB32_Premultiplied)
+            image = image.convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull())
+            return std::nullopt;
+        const qsizetype scanline = 1 + qsizetype(image.width()) * (withAlpha ? 4 : 3);
+        if (scanline > INT_MAX)
+            return std::nullopt;
+        std::vector<Band> bands = splitRows(image.height(), scanline, parts);
+        if (!deflateBands(image, withAlpha, bands))
+            return std::nullopt;
+        return assemble(image.size(), withAlpha, dpi, bands);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace PngEncoder

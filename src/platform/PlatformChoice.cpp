@@ -1,8 +1,0 @@
-#include "PlatformChoice.h"
-
-#include <QByteArray>
-#include <QtGlobal>
-
-bool nullPlatformForced() {
-    return qgetenv("PIXELMARQUE_PLATFORM") == QByteArrayLiteral("null");
-}

@@ -1,0 +1,94 @@
+#include "platform/PlatformLoader.h"
+
+#include "platform/null/GrantedCapturePermission.h"
+#include "platform/null/NullShareServices.h"
+#include "platform/null/NullSound.h"
+#include "platform/portal/PortalHotKeys.h"
+#include "platform/x11/XcbHotKeys.h"
+#include "platform/xdg/XdgAutostart.h"
+#include "platform/xdg/XdgShareServices.h"
+#ifdef PM_HAVE_CANBERRA
+#include "platform/canberra/CanberraSound.h"
+#endif
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+namespace {
+
+QString runningExecutable() {
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+// The base-directory rules: an empty or relative value is ignored and the default is used.
+QString userConfigDir() {
+    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (QDir::isAbsolutePath(configured))
+        return configured;
+    return QDir::homePath() + QStringLiteral("/.config");
+}
+
+QStringList systemConfigDirs() {
+    QStringList folders;
+    for (const QString& folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':'))
+        if (QDir::isAbsolutePath(folder))
+            folders << folder;
+    if (folders.isEmpty())
+        folders << QStringLiteral("/etc/xdg");
+    return folders;
+}
+
+} // namespace
+
+namespace PlatformLoader {
+
+bool nullForced() {
+    return qgetenv("PIXELMARQUE_PLATFORM") == QByteArrayLiteral("null");
+}
+
+std::shared_ptr<Sound> sound() {
+    static const std::shared_ptr<Sound> chosen = []() -> std::shared_ptr<Sound> {
+#ifdef PM_HAVE_CANBERRA
+        if (!nullForced() && CanberraSound::deviceAvailable())
+            return std::make_shared<CanberraSound>();
+#endif
+        return std::make_shared<NullSound>();
+    }();
+    return chosen;
+}
+
+std::shared_ptr<ShareServices> shareServices() {
+    static const std::shared_ptr<ShareServices> chosen = []() -> std::shared_ptr<ShareServices> {
+        if (nullForced())
+            return std::make_shared<NullShareServices>();
+        return std::make_shared<XdgShareServices>();
+    }();
+    return chosen;
+}
+
+std::shared_ptr<LoginItem> loginItem() {
+    return std::make_shared<XdgAutostart>(runningExecutable(), userConfigDir(), systemConfigDirs());
+}
+
+std::shared_ptr<CapturePermission> capturePermission() {
+    static const auto granted = std::make_shared<GrantedCapturePermission>();
+    return granted;
+}
+
+std::unique_ptr<HotKeys> hotKeys() {
+    if (nullForced())
+        return nullptr;
+    if (std::unique_ptr<HotKeys> x11 = XcbHotKeys::forApplication())
+        return x11;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus());
+    return nullptr;
+}
+
+} // namespace PlatformLoader

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/CapturePermission.h"
+#include "platform/HotKeys.h"
+#include "platform/LoginItem.h"
+#include "platform/ShareServices.h"
+#include "platform/Sound.h"
+
+#include <memory>
+
+// The one place that picks the back-ends for this machine: X11, the Wayland portals, the XDG
+// services, libcanberra, or the null ones. PIXELMARQUE_PLATFORM=null forces the null back-ends,
+// which the tests use to run without sound devices or desktop services. The interfaces know
+// nothing of their implementations; only this file names them.
+namespace PlatformLoader {
+
+// True when the environment asks for the null back-ends.
+bool nullForced();
+
+// libcanberra when it was built in and a sound device exists, otherwise silence. Chosen once.
+std::shared_ptr<Sound> sound();
+
+// The freedesktop services found on the session bus and path; with the null platform only the
+// services that need no peer. Chosen once.
+std::shared_ptr<ShareServices> shareServices();
+
+// The XDG autostart entry of the running executable, read from the environment at each call so
+// that a process that sets it up (a test) is followed.
+std::shared_ptr<LoginItem> loginItem();
+
+// Always granted: X11 has no such permission, and the screenshot portal asks at each capture.
+std::shared_ptr<CapturePermission> capturePermission();
+
+// X11's key grabs, the GlobalShortcuts portal on Wayland, or nothing (when neither is there, or
+// with the null platform). Needs the QGuiApplication.
+std::unique_ptr<HotKeys> hotKeys();
+
+} // namespace PlatformLoader

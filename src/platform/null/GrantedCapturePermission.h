@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/CapturePermission.h"
+
+// The permission of desktops that have none to give: always granted, nothing to ask.
+class GrantedCapturePermission : public CapturePermission {
+public:
+    bool isGranted() const override { return true; }
+    void request() override {}
+};

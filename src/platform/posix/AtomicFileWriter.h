@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
+
+// Writes a whole file so that it is either complete or not there: the bytes go to a new file of
+// a random hidden name beside the target, created exclusively and without following links; they
+// are flushed to disk, and the new file is renamed over the target. A failure leaves neither the
+// new file nor any change at the target. The save, the capture tool and the autostart entry all
+// write through this class.
+//
+// The one rule for symbolic links: the target's name is replaced by the rename, never opened, so
+// nothing is ever written through a link. What a caller does about a link found at the target
+// beforehand is its own check, and today there is one answer: the capture tool refuses it, the
+// autostart entry moves it aside, the save resolves the link to the file it names, as before.
+// FIXME: the data-safety issue settles the save's case.
+class AtomicFileWriter {
+public:
+    // Which step failed, and the errno it failed with.
+    struct Failure {
+        enum class Step { create, write, replace };
+        Step step;
+        int error;
+    };
+
+    explicit AtomicFileWriter(QString path);
+
+    // The new file's permission bits, set exactly whatever the umask. Unset: those of the file
+    // being replaced, or 0666 less the umask for a new file.
+    void setMode(mode_t bits) { mode = bits; }
+    // The new file's name is "<folder>/<prefix><16 random letters>"; the prefix should start
+    // with a dot and must not end in a name some program reads (".desktop").
+    void setTemporaryPrefix(QString prefix) { temporaryPrefix = std::move(prefix); }
+    // Runs once the new file is complete, just before the rename; an errno other than 0 stops
+    // the write as a failed replace.
+    void setBeforeReplace(std::function<int()> step) { beforeReplace = std::move(step); }
+
+    std::optional<Failure> write(QByteArrayView bytes) const;
+
+    QString folder() const;
+
+private:
+    QString target;
+    std::optional<mode_t> mode;
+    QString temporaryPrefix = QStringLiteral(".pixelmarque-");
+    std::function<int()> beforeReplace;
+};

@@ -1,0 +1,140 @@
+#include "platform/posix/AtomicFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writePlain(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 0777;
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+// Sets the umask for one test and puts the previous one back.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask)
+        : previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(previous); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t previous;
+};
+
+} // namespace
+
+class AtomicFileWriterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { folder = std::make_unique<QTemporaryDir>(); }
+
+    // The new file's permissions: set exactly when asked whatever the umask, otherwise those of
+    // the file replaced, otherwise the umask's.
+    void permissions_data() {
+        QTest::addColumn<int>("existing"); // 0: no file at the target
+        QTest::addColumn<int>("asked");    // 0: none asked
+        QTest::addColumn<int>("expected");
+        QTest::newRow("asked, new file") << 0 << 0644 << 0644;
+        QTest::newRow("asked over an existing file") << 0640 << 0600 << 0600;
+        QTest::newRow("kept from the file replaced") << 0640 << 0 << 0640;
+        QTest::newRow("new file, umask") << 0 << 0 << 0640;
+    }
+    void permissions() {
+        QFETCH(int, existing);
+        QFETCH(int, asked);
+        QFETCH(int, expected);
+        const UmaskScope umask(027);
+        const QString target = folder->filePath("entry");
+        if (existing) {
+            writePlain(target, "old");
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(existing)), 0);
+        }
+        AtomicFileWriter writer(target);
+        if (asked)
+            writer.setMode(mode_t(asked));
+        QVERIFY(!writer.write("new"));
+        QCOMPARE(readAll(target), QByteArray("new"));
+        QCOMPARE(int(modeOf(target)), expected);
+        QCOMPARE(entries(folder->path()), QStringList{"entry"});
+    }
+
+    // Until the rename the new file sits under its hidden prefix, complete; a step before the
+    // rename that fails leaves the target as it was and no new file behind.
+    void failureBeforeReplaceLeavesTheTarget() {
+        const QString target = folder->filePath("entry.desktop");
+        writePlain(target, "old");
+        AtomicFileWriter writer(target);
+        writer.setTemporaryPrefix(".entry.desktop.");
+        QStringList seen;
+        QByteArray pending;
+        writer.setBeforeReplace([&] {
+            seen = entries(folder->path());
+            for (const QString& name : seen)
+                if (name.startsWith(".entry.desktop."))
+                    pending = readAll(folder->filePath(name));
+            return EACCES;
+        });
+        const auto failure = writer.write("new");
+        QVERIFY(failure);
+        QCOMPARE(int(failure->step), int(AtomicFileWriter::Failure::Step::replace));
+        QCOMPARE(failure->error, EACCES);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(pending, QByteArray("new"));
+        QCOMPARE(readAll(target), QByteArray("old"));
+        QCOMPARE(entries(folder->path()), QStringList{"entry.desktop"});
+    }
+
+    // The target's name is replaced, never written through: a link there becomes a plain file
+    // and the file it named keeps its bytes.
+    void linkAtTheTargetIsReplacedNotFollowed() {
+        const QString victim = folder->filePath("victim.txt");
+        writePlain(victim, "precious");
+        const QString target = folder->filePath("target.png");
+        QVERIFY(QFile::link(victim, target));
+        QVERIFY(!AtomicFileWriter(target).write("new"));
+        QCOMPARE(readAll(victim), QByteArray("precious"));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(readAll(target), QByteArray("new"));
+    }
+
+    void missingFolderFailsAtCreate() {
+        const QString target = folder->filePath("no/such/target.png");
+        const auto failure = AtomicFileWriter(target).write("new");
+        QVERIFY(failure);
+        QCOMPARE(int(failure->step), int(AtomicFileWriter::Failure::Step::create));
+        QCOMPARE(failure->error, ENOENT);
+        QVERIFY(entries(folder->path()).isEmpty());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+QTEST_GUILESS_MAIN(AtomicFileWriterTest)
+#include "AtomicFileWriterTest.moc"
