@@ -43,7 +43,7 @@ void CanvasView::paintImage(QPainter& painter, const QRect& target) {
     // While a label is dragged the state changes on every event; flattening the full-size
     // image each time is far too slow, so the move is painted at display size. The exact
     // flattened image comes back at the release.
-    if (movingTextIndex && didMoveText && !document.hasRenderedImage()) {
+    if (gesture.grabbedLabel() && gesture.hasMoved() && !document.hasRenderedImage()) {
         paintMovingLabel(painter, target);
         return;
     }
@@ -56,7 +56,7 @@ void CanvasView::paintImage(QPainter& painter, const QRect& target) {
 
 void CanvasView::paintMovingLabel(QPainter& painter, const QRect& target) {
     const QSize size = deviceSize(target);
-    const std::size_t first = std::min(*movingTextIndex, document.state().items.size());
+    const std::size_t first = std::min(*gesture.grabbedLabel(), document.state().items.size());
     if (moveLayer.size() != size) {
         moveLayer = displayBase.scaled(document.state().base, size);
         if (moveLayer.isNull()) {
@@ -118,9 +118,10 @@ const QImage& CanvasView::displayBlurred() {
 
 void CanvasView::paintPreview(QPainter& painter) {
     const bool rectangleTool = currentTool == Tool::highlight || currentTool == Tool::blur;
-    if (!dragStart || !dragCurrent || !rectangleTool)
+    const std::optional<QRectF> dragged = gesture.rectangle();
+    if (!dragged || !rectangleTool)
         return;
-    const QRectF drawn = CanvasGeometry::spanned(*dragStart, *dragCurrent);
+    const QRectF drawn = *dragged;
     const QRectF image = imageRect();
     const double scale = viewScale();
     painter.save();
@@ -151,14 +152,11 @@ void CanvasView::paintPreview(QPainter& painter) {
 }
 
 void CanvasView::paintCrop(QPainter& painter) {
-    std::optional<QRectF> shown;
-    if (dragStart && dragCurrent)
-        shown = CanvasGeometry::spanned(*dragStart, *dragCurrent);
-    else
-        shown = document.pendingCrop();
+    const std::optional<QRectF> dragged = gesture.rectangle();
+    const std::optional<QRectF> shown = dragged ? dragged : document.pendingCrop();
     if (!shown)
         return;
     const QRectF image = imageRect();
     CropOverlay::paint(painter, image, CanvasGeometry::toView(*shown, image, viewScale()),
-                       shown->size(), !dragStart, height());
+                       shown->size(), !dragged, height());
 }

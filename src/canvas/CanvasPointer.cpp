@@ -6,13 +6,6 @@
 
 #include <QMouseEvent>
 
-namespace {
-
-// Rectangles narrower or lower than this, in image pixels, are taken for slips.
-constexpr double minimumRectangle = 3;
-
-} // namespace
-
 void CanvasView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
@@ -41,11 +34,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    // A rectangle ends where the button is released: on a busy machine the moves before it may
-    // have been merged away, and the drag must not shrink to its first point.
-    if (dragStart && !movingTextIndex)
-        drag(event->position());
-    release();
+    release(event->position());
 }
 
 void CanvasView::press(QPointF widgetPosition, int clickCount) {
@@ -57,9 +46,7 @@ void CanvasView::press(QPointF widgetPosition, int clickCount) {
         return;
     }
     // A press always starts a new gesture, even if the last one never saw its release.
-    dragStart.reset();
-    dragCurrent.reset();
-    movingTextIndex.reset();
+    gesture = PointerGesture();
     const QPointF view = CanvasGeometry::fromWidget(widgetPosition, height());
     const QPointF point = toImage(view, true);
     switch (currentTool) {
@@ -72,8 +59,7 @@ void CanvasView::press(QPointF widgetPosition, int clickCount) {
         [[fallthrough]];
     case Tool::highlight:
     case Tool::blur:
-        dragStart = point;
-        dragCurrent = point;
+        gesture = PointerGesture::rectangleFrom(point);
         return;
     case Tool::text:
         pressText(view, point);
@@ -84,9 +70,8 @@ void CanvasView::press(QPointF widgetPosition, int clickCount) {
 void CanvasView::pressText(QPointF view, QPointF point) {
     const QPointF unclamped = toImage(view, false);
     if (const auto hit = LabelHitTest::labelAt(document.state().items, unclamped)) {
-        movingTextIndex = *hit;
-        moveOffset = point - std::get<TextAnnotation>(document.state().items[*hit]).origin;
-        didMoveText = false;
+        gesture = PointerGesture::grab(
+            *hit, point - std::get<TextAnnotation>(document.state().items[*hit]).origin);
         return;
     }
     if (!LabelHitTest::containsHalfOpen(imageRect(), view))
@@ -102,68 +87,71 @@ void CanvasView::pressText(QPointF view, QPointF point) {
 
 void CanvasView::drag(QPointF widgetPosition) {
     const QPointF point = toImage(CanvasGeometry::fromWidget(widgetPosition, height()), true);
-    if (movingTextIndex && *movingTextIndex < document.state().items.size() &&
-        std::holds_alternative<TextAnnotation>(document.state().items[*movingTextIndex])) {
-        moveLabel(*movingTextIndex, point);
+    const std::optional<std::size_t> label = gesture.grabbedLabel();
+    if (label && *label < document.state().items.size() &&
+        std::holds_alternative<TextAnnotation>(document.state().items[*label])) {
+        moveLabel(*label, point);
         return;
     }
-    if (!dragStart)
+    if (!gesture.rectangle())
         return;
     if (currentTool == Tool::crop) {
-        dragCurrent = point; // the dimming covers the whole image
+        gesture.extendTo(point); // the dimming covers the whole image
         update();
         return;
     }
     // Only the preview changes: repaint where it was and where it is now.
     const QRect before = previewBounds();
-    dragCurrent = point;
+    gesture.extendTo(point);
     update(before | previewBounds());
 }
 
 QRect CanvasView::previewBounds() const {
-    if (!dragStart || !dragCurrent)
+    const std::optional<QRectF> drawn = gesture.rectangle();
+    if (!drawn)
         return {};
-    const QRectF view = CanvasGeometry::toView(CanvasGeometry::spanned(*dragStart, *dragCurrent),
-                                               imageRect(), viewScale());
+    const QRectF view = CanvasGeometry::toView(*drawn, imageRect(), viewScale());
     // A little wider for antialiased edges and the dashed outline.
     return CanvasGeometry::rectToWidget(view, height()).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 
 void CanvasView::moveLabel(std::size_t index, QPointF point) {
-    if (!didMoveText) {
+    if (gesture.noteMove())
         document.pushUndo();
-        didMoveText = true;
-    }
     EditState next = document.state();
     auto& label = std::get<TextAnnotation>(next.items[index]);
-    label.origin = point - moveOffset;
+    label.origin = gesture.labelOriginAt(point);
     // Only the grabbed label changes, so the layer of what lies below it stays valid.
     keepMoveLayer = true;
     setState(std::move(next));
     keepMoveLayer = false;
 }
 
-void CanvasView::release() {
-    if (movingTextIndex) {
-        const std::size_t index = *movingTextIndex;
-        movingTextIndex.reset();
-        if (didMoveText) {
-            // Painting goes back from the move layer to the exact flattened image.
-            moveLayer = QImage();
-            update();
-            return;
-        }
-        openLabel(index);
+void CanvasView::release(QPointF widgetPosition) {
+    // A rectangle ends where the button is released: on a busy machine the moves before it may
+    // have been merged away, and the drag must not shrink to its first point.
+    const PointerGesture::Release ended =
+        gesture.release(toImage(CanvasGeometry::fromWidget(widgetPosition, height()), true));
+    using Kind = PointerGesture::Release::Kind;
+    switch (ended.kind) {
+    case Kind::nothing:
+        return;
+    case Kind::labelMoved:
+        // Painting goes back from the move layer to the exact flattened image.
+        moveLayer = QImage();
+        update();
+        return;
+    case Kind::labelClicked:
+        openLabel(ended.label);
+        return;
+    case Kind::rectangle:
+        finishRectangle(ended.rect);
+        update();
+        return;
+    case Kind::slip:
+        update();
         return;
     }
-    if (!dragStart || !dragCurrent)
-        return;
-    const QRectF rect = CanvasGeometry::spanned(*dragStart, *dragCurrent);
-    dragStart.reset();
-    dragCurrent.reset();
-    if (rect.width() >= minimumRectangle && rect.height() >= minimumRectangle)
-        finishRectangle(rect);
-    update();
 }
 
 void CanvasView::finishRectangle(const QRectF& rect) {

@@ -2,6 +2,7 @@
 
 #include "canvas/BackdropShadow.h"
 #include "canvas/EditSession.h"
+#include "canvas/PointerGesture.h"
 #include "canvas/ScaledImageCache.h"
 #include "model/EditState.h"
 #include "model/Tool.h"
@@ -95,7 +96,7 @@ private:
     void press(QPointF widgetPosition, int clickCount);
     void pressText(QPointF view, QPointF point);
     void drag(QPointF widgetPosition);
-    void release();
+    void release(QPointF widgetPosition);
     void finishRectangle(const QRectF& rect);
     QRect previewBounds() const; // widget pixels the rectangle preview may touch
     void moveLabel(std::size_t index, QPointF point);
@@ -126,11 +127,7 @@ private:
     QColor currentTextColor;
     double currentTextPointSize = 22;
 
-    std::optional<QPointF> dragStart;
-    std::optional<QPointF> dragCurrent;
-    std::optional<std::size_t> movingTextIndex;
-    QPointF moveOffset;
-    bool didMoveText = false;
+    PointerGesture gesture;
 
     QLineEdit* textField = nullptr;
     QPointF editingOrigin;
