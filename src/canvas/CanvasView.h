@@ -1,8 +1,9 @@
 #pragma once
 
-#include "canvas/BackdropShadow.h"
+#include "canvas/CanvasPainter.h"
 #include "canvas/EditSession.h"
-#include "canvas/ScaledImageCache.h"
+#include "canvas/LabelEditor.h"
+#include "canvas/PointerGesture.h"
 #include "model/EditState.h"
 #include "model/Tool.h"
 
@@ -14,8 +15,6 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-
-class QLineEdit;
 
 // The editing view: shows an edit session (canvas/EditSession.h) scaled to fit and turns pointer
 // and key input into its annotations, edits labels in place and crops. The document, its
@@ -95,57 +94,25 @@ private:
     void press(QPointF widgetPosition, int clickCount);
     void pressText(QPointF view, QPointF point);
     void drag(QPointF widgetPosition);
-    void release();
+    void release(QPointF widgetPosition);
     void finishRectangle(const QRectF& rect);
     QRect previewBounds() const; // widget pixels the rectangle preview may touch
     void moveLabel(std::size_t index, QPointF point);
     void openLabel(std::size_t index);
     void updateCursor(std::optional<QPointF> widgetPosition);
 
-    // The inline label editor.
-    void beginTextEditing(const QString& text, QPointF origin);
-    void cancelTextField();
-    QLineEdit* takeTextField();
-    void updateFieldFont();
-    void repositionTextField();
-
-    // Painting.
-    QRect imageRectInWidget() const;
-    QSize deviceSize(const QRect& widgetRect) const;
-    void paintImage(QPainter& painter, const QRect& target);
-    void paintMovingLabel(QPainter& painter, const QRect& target);
-    void paintItems(QPainter& painter, std::size_t first, std::size_t last,
-                    const QTransform& imageToDevice);
-    void paintLabel(QPainter& painter, const TextAnnotation& label);
-    const QImage& displayBlurred();
-    void paintPreview(QPainter& painter);
-    void paintCrop(QPainter& painter);
-
     EditSession document;
     Tool currentTool = Tool::highlight;
     QColor currentTextColor;
     double currentTextPointSize = 22;
 
-    std::optional<QPointF> dragStart;
-    std::optional<QPointF> dragCurrent;
-    std::optional<std::size_t> movingTextIndex;
-    QPointF moveOffset;
-    bool didMoveText = false;
+    PointerGesture gesture;
 
-    QLineEdit* textField = nullptr;
-    QPointF editingOrigin;
-    QColor editingColor;
-    double editingSize = 22;
+    LabelEditor labelEditor;
 
     std::optional<QPointF> lastPointer; // widget coordinates, for the cursor
 
-    // Display-size copies for painting, so that no paint scales a full-size image.
-    ScaledImageCache displayComposite;
-    ScaledImageCache displayBase;
-    ScaledImageCache displayBlur;
-    BackdropShadow shadow;
-    // While a label is dragged: the base with every item below it, at display size. Valid for
-    // the grabbed index until the state changes by anything but the move itself.
-    QImage moveLayer;
+    CanvasPainter canvasPainter;
+    // Set while a label's move changes the state: the painter's move layer stays valid.
     bool keepMoveLayer = false;
 };
