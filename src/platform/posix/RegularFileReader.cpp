@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +17,9 @@ std::optional<QByteArray> readRegularFile(const QString& path, qsizetype maxByte
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes)
         return std::nullopt;
-    QByteArray data(maxBytes + 1, Qt::Uninitialized);
+    // Room for what fstat saw and one byte more, which tells a file that grew since: never the
+    // whole bound, which may be far larger than the file.
+    QByteArray data(qsizetype(info.st_size) + 1, Qt::Uninitialized);
     qsizetype total = 0;
     for (;;) {
         const ssize_t count =
@@ -29,7 +32,9 @@ std::optional<QByteArray> readRegularFile(const QString& path, qsizetype maxByte
             break;
         total += count;
         if (total > maxBytes)
-            return std::nullopt; // it grew since fstat
+            return std::nullopt; // it grew past the bound since fstat
+        if (total == data.size())
+            data.resize(std::min(data.size() * 2, maxBytes + 1));
     }
     data.truncate(total);
     return data;
