@@ -25,8 +25,8 @@ public:
 
     // Records the current state before a change, so that undo comes back to it.
     void pushUndo();
-    // Each gives the state to show, or nothing when there is nothing to undo or redo. Undo also
-    // drops the pending crop.
+    // Each moves to the state before (after), or returns false when there is nothing to undo
+    // (redo). Undo also drops the pending crop.
     bool undo();
     bool redo();
     bool canUndo() const { return history.canUndo(); }
