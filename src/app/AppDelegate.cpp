@@ -2,11 +2,11 @@
 
 #include "app/AppAlerts.h"
 #include "app/FallbackWindow.h"
+#include "app/ImageFile.h"
 #include "app/ImageFileDialog.h"
 #include "app/QuitKey.h"
 #include "app/Relaunch.h"
 #include "editor/EditorWindowController.h"
-#include "imageio/ImageLoader.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -60,12 +60,13 @@ StatusMenu::Commands AppDelegate::menuCommands() {
 }
 
 void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
-    std::optional<LoadedImage> loaded = loadImage(path, minPixelsPerPoint);
-    if (!loaded) {
+    std::variant<LoadedImage, QString> loaded = readImageFile(path, minPixelsPerPoint);
+    auto* image = std::get_if<LoadedImage>(&loaded);
+    if (!image) {
         runAlert(QStringLiteral("Impossible de lire l'image."));
         return;
     }
-    editorList.open(std::move(loaded->image), loaded->pixelsPerPoint);
+    editorList.open(std::move(image->image), image->pixelsPerPoint);
 }
 
 void AppDelegate::openImage() {

@@ -1,10 +1,8 @@
 #include "app/CommandLine.h"
 
-#include "imageio/DecodeLimits.h"
+#include "app/ImageFile.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
 
 #include <optional>
 
@@ -108,31 +106,14 @@ CommandLineResult parseCommandLine(const QStringList& arguments, const QString& 
     return usageError(QStringLiteral("commande inconnue ") + quoted(words[0]));
 }
 
-namespace {
-
-bool looksLikeReadableImage(const QString& path) {
-    // Only regular files: a directory cannot be read, and a pipe or a device might never end.
-    if (!QFileInfo(path).isFile())
-        return false;
-    QImageReader reader(path);
-    // What the app decodes is judged by its content, whatever the file's name says.
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
-        return false;
-    const QSize stated = reader.size();
-    return !stated.isValid() || isDecodableSize(stated);
-}
-
-} // namespace
-
 CheckedFiles checkImageFiles(const QStringList& files) {
     CheckedFiles checked;
     for (const QString& file : files) {
-        if (looksLikeReadableImage(file))
-            checked.readable.append(file);
+        if (const std::optional<QString> reason = checkImageFile(file))
+            checked.errors += QStringLiteral("pixelmarque : impossible de lire l'image ") +
+                              quoted(file) + QStringLiteral(" : ") + *reason + u'\n';
         else
-            checked.errors +=
-                QStringLiteral("pixelmarque : impossible de lire l'image ") + quoted(file) + u'\n';
+            checked.readable.append(file);
     }
     return checked;
 }

@@ -27,7 +27,7 @@ public:
         , taken(std::move(onMessage))
         , notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
         connect(notifier, &QSocketNotifier::activated, this, &LaunchConnection::readAvailable);
-        QTimer::singleShot(InstanceServer::readTimeoutMs, this, &LaunchConnection::finish);
+        QTimer::singleShot(InstanceServer::readTimeoutMs, this, &LaunchConnection::expire);
     }
 
     ~LaunchConnection() override { ::close(socket); }
@@ -56,6 +56,14 @@ private:
             if (received.size() == whole)
                 return answer();
         }
+    }
+
+    // The deadline may fall due after a long stretch of work on the event loop, before the
+    // notifier had its turn: what has arrived meanwhile is read first.
+    void expire() {
+        if (notifier->isEnabled())
+            readAvailable();
+        finish();
     }
 
     void answer() {
@@ -101,14 +109,19 @@ void InstanceServer::acceptLaunches() {
             return; // EAGAIN: all taken; anything else: wait for the next wake-up
         }
         // An abstract name is open to every user on the machine.
-        if (!SystemCalls::peerIsThisUser(fd) || connections >= maxConnections) {
+        if (!SystemCalls::peerIsThisUser(fd)) {
             ::close(fd);
             continue;
         }
-        auto* connection = new LaunchConnection(
-            fd, [this](const InstanceMessage& m) { take(m); }, this);
-        ++connections;
-        connect(connection, &QObject::destroyed, this, [this] { --connections; });
+        std::erase_if(launches, [](const QPointer<QObject>& launch) { return launch.isNull(); });
+        // The oldest has had the longest to send its message: a launch sends it at once, so
+        // that one is the likeliest to be stalled. Its launch, if it is one, tries again.
+        if (launches.size() >= maxConnections) {
+            delete launches.front();
+            launches.pop_front();
+        }
+        launches.emplace_back(new LaunchConnection(
+            fd, [this](const InstanceMessage& m) { take(m); }, this));
     }
 }
 

@@ -3,6 +3,9 @@
 #include "app/InstanceChannel.h"
 
 #include <QObject>
+#include <QPointer>
+
+#include <deque>
 
 class QSocketNotifier;
 
@@ -19,10 +22,12 @@ public:
     InstanceServer(const InstanceServer&) = delete;
     InstanceServer& operator=(const InstanceServer&) = delete;
 
-    // How long a launch may take to send its message.
-    static constexpr int readTimeoutMs = 5000;
-    // Launches being read at once; more are closed unread.
-    static constexpr int maxConnections = 16;
+    // How long a launch may take to send its message. A launch sends it as soon as it is
+    // connected, and tries again when it is closed unanswered; a peer that sends nothing is
+    // dropped before it can hold up the next launch for long.
+    static constexpr int readTimeoutMs = 500;
+    // Launches being read at once; one more closes the oldest.
+    static constexpr std::size_t maxConnections = 16;
 
 signals:
     // Emitted from the event loop once the launch has its answer, so a receiver that runs a
@@ -35,5 +40,5 @@ private:
 
     int listening;
     QSocketNotifier* notifier;
-    int connections = 0;
+    std::deque<QPointer<QObject>> launches; // oldest first
 };

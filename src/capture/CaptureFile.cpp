@@ -14,8 +14,12 @@ namespace {
 
 using SystemCalls::describe;
 
-// Problems with what already sits at the target itself.
-std::optional<QString> checkExisting(const QString& path) {
+// Problems with what already sits at the target, after the writer's link rule.
+std::optional<QString> checkExisting(const QString& given) {
+    std::variant<QString, LinkRefusal> followed = followOwnLinks(given);
+    if (const auto* refusal = std::get_if<LinkRefusal>(&followed))
+        return describe(*refusal) + QLatin1Char('.');
+    const QString path = std::get<QString>(std::move(followed));
     const QByteArray native = QFile::encodeName(path);
     struct stat status {};
     if (::lstat(native.constData(), &status) != 0) {
@@ -23,9 +27,6 @@ std::optional<QString> checkExisting(const QString& path) {
             return std::nullopt;
         return QStringLiteral("impossible d'examiner « %1 » (%2).").arg(path, describe(errno));
     }
-    if (S_ISLNK(status.st_mode))
-        return QStringLiteral("« %1 » est un lien symbolique : la capture n'y est pas écrite.")
-            .arg(path);
     if (S_ISDIR(status.st_mode))
         return QStringLiteral("« %1 » est un dossier.").arg(path);
     // Renaming over a device or a socket would replace it, not write into it.
@@ -62,8 +63,7 @@ std::optional<QString> checkCaptureTarget(const QString& path) {
 }
 
 std::optional<QString> writeCaptureFile(const QString& path, const QByteArray& bytes) {
-    // Checked again: the target may have changed while the user was selecting. This refusal of
-    // a link at the target is the capture tool's side of the writer's one rule for links.
+    // Checked again: the target may have changed while the user was selecting.
     if (std::optional<QString> problem = checkExisting(path))
         return problem;
     AtomicFileWriter writer(path);
@@ -74,6 +74,8 @@ std::optional<QString> writeCaptureFile(const QString& path, const QByteArray& b
         return std::nullopt;
     const QString reason = describe(failure->error);
     switch (failure->step) {
+    case AtomicFileWriter::Failure::Step::link:
+        return describe(*failure->refusal) + QLatin1Char('.');
     case AtomicFileWriter::Failure::Step::create:
         return QStringLiteral("impossible de créer un fichier dans « %1 » (%2).")
             .arg(folderOf(path), reason);

@@ -1,19 +1,13 @@
 #include "capture/PortalPicture.h"
 
 #include "imageio/ImageLoader.h"
-#include "platform/posix/SystemCalls.h"
+#include "platform/posix/RegularFileReader.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,32 +17,6 @@ constexpr qint64 maxFileBytes = qint64(512) << 20;
 
 QString unreadable(const QString& path, const QString& why) {
     return QStringLiteral("l'image du portail (%1) est illisible : %2.").arg(path, why);
-}
-
-// Opens without following a link and without waiting on a pipe planted under the name.
-std::variant<QByteArray, QString> readStrangerFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return unreadable(path, SystemCalls::describe(errno));
-    struct stat info {};
-    QByteArray bytes;
-    QString problem;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        problem = QStringLiteral("ce n'est pas un fichier ordinaire");
-    else if (info.st_size > maxFileBytes)
-        problem = QStringLiteral("fichier trop grand");
-    else {
-        QFile file;
-        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-            bytes = file.read(maxFileBytes + 1);
-        if (bytes.isEmpty() || bytes.size() > maxFileBytes)
-            problem = QStringLiteral("lecture impossible");
-    }
-    ::close(fd);
-    if (!problem.isEmpty())
-        return unreadable(path, problem);
-    return bytes;
 }
 
 QRect scaledRect(const QRect& rect, QPoint origin, double scale) {
@@ -67,9 +35,10 @@ std::variant<QImage, QString> readPortalPicture(const QString& uri) {
         return QStringLiteral("le portail de capture d'écran a répondu sans fichier local (%1).")
             .arg(uri.left(200));
     const QString path = url.toLocalFile();
-    std::variant<QByteArray, QString> bytes = readStrangerFile(path);
-    if (const QString* problem = std::get_if<QString>(&bytes))
-        return *problem;
+    const std::variant<QByteArray, ReadFailure> bytes =
+        readRegularFile(path, maxFileBytes, RegularFileReader::Links::ownOnly);
+    if (const auto* failure = std::get_if<ReadFailure>(&bytes))
+        return unreadable(path, describe(*failure));
     const std::optional<LoadedImage> loaded = decodeImage(std::get<QByteArray>(bytes), 1.0);
     if (!loaded || !loaded->image || loaded->image->isNull())
         return unreadable(path, QStringLiteral("ce n'est pas une image lisible"));

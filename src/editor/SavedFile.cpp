@@ -10,40 +10,44 @@
 
 namespace {
 
-std::optional<QString> checkTarget(const QString& path) {
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
+// `target` is the file the save replaces, after the link rule.
+std::optional<QString> checkTarget(const QString& target) {
+    const QFileInfo file(target);
+    const QFileInfo folder(file.absolutePath());
     if (!folder.isDir())
         return QStringLiteral("Le dossier « %1 » n'existe pas.").arg(folder.absoluteFilePath());
-    if (target.isDir())
-        return QStringLiteral("« %1 » est un dossier.").arg(target.fileName());
-    if (target.exists() && !SystemCalls::mayAccess(path, W_OK))
+    if (file.isDir())
+        return QStringLiteral("« %1 » est un dossier.").arg(file.fileName());
+    if (file.exists() && !SystemCalls::mayAccess(target, W_OK))
         return QStringLiteral("Le fichier « %1 » est protégé en écriture (%2).")
-            .arg(target.fileName(), SystemCalls::describe(errno));
+            .arg(file.fileName(), SystemCalls::describe(errno));
     return std::nullopt;
 }
 
-// The file a chain of links ends at, as a save has always written it; the path itself when it
-// is no link or the chain does not end.
-QString resolvedTarget(const QString& path) {
-    QFileInfo file(path);
-    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
-        file.setFile(file.symLinkTarget());
-    return file.isSymLink() ? path : file.filePath();
+QString sentence(QString phrase) {
+    if (!phrase.isEmpty())
+        phrase[0] = phrase[0].toUpper();
+    return phrase + QLatin1Char('.');
 }
 
 } // namespace
 
 std::optional<QString> writeSavedFile(const QString& path, const QByteArray& bytes) {
-    if (std::optional<QString> problem = checkTarget(path))
+    std::variant<QString, LinkRefusal> target = followOwnLinks(path);
+    if (const auto* refusal = std::get_if<LinkRefusal>(&target))
+        return sentence(describe(*refusal));
+    if (std::optional<QString> problem = checkTarget(std::get<QString>(target)))
         return problem;
-    const AtomicFileWriter writer(resolvedTarget(path));
+    const AtomicFileWriter writer(path);
     const std::optional<AtomicFileWriter::Failure> failure = writer.write(bytes);
     if (!failure)
         return std::nullopt;
+    using Step = AtomicFileWriter::Failure::Step;
+    if (failure->step == Step::link && failure->refusal)
+        return sentence(describe(*failure->refusal));
     const QString reason = SystemCalls::describe(failure->error);
-    if (failure->step == AtomicFileWriter::Failure::Step::create)
+    if (failure->step == Step::create)
         return QStringLiteral("Impossible de créer le fichier dans « %1 » (%2).")
-            .arg(writer.folder(), reason);
+            .arg(QFileInfo(std::get<QString>(target)).absolutePath(), reason);
     return QStringLiteral("L'écriture a échoué (%1).").arg(reason);
 }

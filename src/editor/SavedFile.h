@@ -10,9 +10,10 @@
 // over the target, so a failed save never leaves a truncated file where the user's previous one
 // was. The new file keeps the permissions of the one it replaces.
 //
-// A target that is a symbolic link is resolved first, and the file it names is replaced: the
-// link stays a link. A target the user cannot write is refused even though its folder would let
-// us replace it: a write-protected file stays protected.
+// A symbolic link at the target follows the writer's link rule: the user's own link to a regular
+// file is followed and the file it names is replaced, the link staying a link; another user's
+// link, or one to nothing, is refused. A target the user cannot write is refused even though its
+// folder would let us replace it: a write-protected file stays protected.
 //
 // Returns nothing on success, otherwise a short French description of the failure.
 std::optional<QString> writeSavedFile(const QString& path, const QByteArray& bytes);

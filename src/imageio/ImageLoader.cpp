@@ -5,8 +5,6 @@
 #include "imageio/PngDecoder.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
@@ -167,16 +165,15 @@ std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixels
     return LoadedImage{makeImageRef(std::move(image)), std::max(density, minPixelsPerPoint)};
 }
 
-std::optional<LoadedImage> loadImage(const QString& path, double minPixelsPerPoint) {
-    // Only regular files: a directory fails to read, and a pipe or device could block or never
-    // end.
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return decodeImage(bytes, minPixelsPerPoint);
+ImageHead judgeImageHead(const QByteArray& head) {
+    QBuffer buffer;
+    buffer.setData(head);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return ImageHead::notAnImage;
+    QImageReader reader(&buffer);
+    if (!reader.canRead())
+        return ImageHead::notAnImage;
+    const QSize stated = reader.size();
+    return !stated.isValid() || isDecodableSize(stated) ? ImageHead::mayDecode
+                                                        : ImageHead::tooLarge;
 }

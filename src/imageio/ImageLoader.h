@@ -14,9 +14,18 @@ struct LoadedImage {
     double pixelsPerPoint = 1;
 };
 
-// Reads the whole file and decodes its first image at once. Nothing when the file cannot be read,
-// is not an image, or its first image cannot be decoded.
-std::optional<LoadedImage> loadImage(const QString& path, double minPixelsPerPoint);
-
-// The same, from the bytes of a file already in memory.
+// Decodes the first image of a whole file's bytes at once. Nothing when they are not an image or
+// their first image cannot be decoded.
 std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixelsPerPoint);
+
+// How many of a file's first bytes judgeImageHead() wants.
+inline constexpr qsizetype imageHeadBytes = 64 * 1024;
+
+// What a file's first bytes tell of the image in it, judged before the whole file is read so
+// that a large file of something else is refused at once.
+enum class ImageHead {
+    notAnImage, // no reader knows the format
+    tooLarge,   // the header states a size decodeImage() refuses
+    mayDecode,  // a known format, of a decodable or not yet stated size
+};
+ImageHead judgeImageHead(const QByteArray& head);

@@ -176,9 +176,22 @@ private slots:
         const CheckedFiles checked = checkImageFiles(
             {missing, png, bomb, jpeg, empty, misnamed, text, folder, largest, fifo, wide, linked});
         QCOMPARE(checked.readable, (QStringList{png, jpeg, misnamed, largest, linked}));
+        const QString notAnImage = "ce n'est pas une image";
+        const QString notAFile = "ce n'est pas un fichier ordinaire";
+        const QString tooLarge = "image trop grande";
+        const std::pair<QString, QString> refused[] = {
+            {missing, "fichier ou dossier introuvable"},
+            {bomb, tooLarge},
+            {empty, notAnImage},
+            {text, notAnImage},
+            {folder, notAFile},
+            {fifo, notAFile},
+            {wide, tooLarge},
+        };
         QString expected;
-        for (const QString& path : {missing, bomb, empty, text, folder, fifo, wide})
-            expected += "pixelmarque : impossible de lire l'image « " + path + " »\n";
+        for (const auto& [path, reason] : refused)
+            expected +=
+                "pixelmarque : impossible de lire l'image « " + path + " » : " + reason + '\n';
         QCOMPARE(checked.errors, expected);
     }
 

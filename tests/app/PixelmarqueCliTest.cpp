@@ -121,7 +121,8 @@ private slots:
         QCOMPARE(result.status, 1);
         QCOMPARE(result.out, QString());
         QVERIFY2(result.err.startsWith("pixelmarque : impossible de lire l'image « " +
-                                       session->filePath("absent.png") + " »\n"),
+                                       session->filePath("absent.png") +
+                                       " » : fichier ou dossier introuvable\n"),
                  qPrintable(result.err));
         QVERIFY(!QFile::exists(session->filePath("runtime/pixelmarque/instance")));
     }
@@ -174,7 +175,8 @@ private slots:
         QVERIFY2(clock.elapsed() < 4500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(open.status, 1); // one file could not be read, the other was handed on
         QCOMPARE(open.err, "pixelmarque : impossible de lire l'image « " +
-                               session->filePath("gone.png") + " »\n");
+                               session->filePath("gone.png") +
+                               " » : fichier ou dossier introuvable\n");
         const Run again = run({}, withDisplay());
         QCOMPARE(again.status, 0);
         QCOMPARE(again.out + again.err, QString());

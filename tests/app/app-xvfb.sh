@@ -87,6 +87,8 @@ make_fixtures() {
     convert -size 400x300 xc:white -units PixelsPerInch -density 72 PNG24:white.png
     echo "pas une image" >note.txt
     : >empty.txt
+    # Sparse: larger than memory, yet nothing on the disk.
+    truncate -s 100G huge.png
 }
 
 # Prints "x y" of the white w x h image once it stays in place: the window manager may still
@@ -172,16 +174,22 @@ check_later_launches() {
 
     # Each file that is no image: an error on standard error, and an alert in the running app
     # for whoever launched it from a desktop. The alert is modal: dismiss it before the next.
-    local bad alert
-    for bad in note.txt empty.txt; do
+    local bad alert reason
+    for bad in "note.txt:ce n'est pas une image" "empty.txt:ce n'est pas une image" \
+        "huge.png:fichier trop grand"; do
+        reason=${bad#*:} bad=${bad%%:*}
         before=$(app_windows)
         launch open "$XSESSION_DIR/$bad"
         [ "$status" = 1 ] || fail "'open $bad' exited with $status, not 1"
-        [ -n "$stderr" ] || fail "'open $bad' printed nothing on standard error"
+        [[ $stderr == *"$reason"* ]] || fail "'open $bad' did not say '$reason': $stderr"
         alert=$(new_window 30 "$before") || fail "no alert for $bad in the running app"
         xdotool windowactivate --sync "$alert" key Return
         session_wait_until 20 window_gone "$alert" || fail "the alert did not close with Return"
     done
+    # No bad file touches the editor that was open meanwhile.
+    kill -0 "$instance" 2>/dev/null || fail "the app ended while refusing the bad files"
+    xdotool getwindowname "$second_editor" >/dev/null 2>&1 ||
+        fail "the open editor is gone after the bad files"
 
     launch frobnicate
     [ "$status" = 2 ] || fail "'frobnicate' exited with $status, not 2"

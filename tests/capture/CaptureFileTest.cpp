@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,8 +74,8 @@ private slots:
     void refusedTargets_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("link to a file") << "link"
-                                        << "lien symbolique";
+        QTest::newRow("another user's link to a file") << "link"
+                                                       << "autre utilisateur";
         QTest::newRow("dangling link") << "dangling"
                                        << "lien symbolique";
         QTest::newRow("folder") << "folder"
@@ -96,9 +97,10 @@ private slots:
         writePlain(victim, "precious");
         const QString absent = folder->filePath("absent.txt");
         QString target = folder->filePath("target.png");
-        if (kind == "link")
+        if (kind == "link") {
             QVERIFY(QFile::link(victim, target));
-        else if (kind == "dangling")
+            QCOMPARE(::lchown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        } else if (kind == "dangling")
             QVERIFY(QFile::link(absent, target));
         else if (kind == "folder")
             QVERIFY(QDir(folder->path()).mkdir("target.png"));
@@ -121,17 +123,31 @@ private slots:
         QVERIFY(!entries(folder->path()).join(' ').contains("pixelmarque"));
     }
 
-    // A link planted between the early check and the write is still refused.
+    // Another user's link planted between the early check and the write is still refused.
     void linkPlantedWhileSelecting() {
         const QString victim = folder->filePath("victim.txt");
         writePlain(victim, "precious");
         const QString target = folder->filePath("capture.png");
         QVERIFY(!checkCaptureTarget(target));
         QVERIFY(QFile::link(victim, target));
+        QCOMPARE(::lchown(QFile::encodeName(target).constData(), 65534, 65534), 0);
         const std::optional<QString> problem = writeCaptureFile(target, "capture");
         QVERIFY(problem);
         QVERIFY(problem->contains("lien symbolique"));
         QCOMPARE(readAll(victim), QByteArray("precious"));
+    }
+
+    // The user's own link to a file is followed, as by any editor: the capture replaces the
+    // file it names, and the link stays.
+    void ownLinkIsFollowed() {
+        const QString named = folder->filePath("named.png");
+        writePlain(named, "old");
+        const QString target = folder->filePath("capture.png");
+        QVERIFY(QFile::link("named.png", target));
+        QVERIFY(!checkCaptureTarget(target));
+        QVERIFY(!writeCaptureFile(target, "capture"));
+        QCOMPARE(readAll(named), QByteArray("capture"));
+        QVERIFY(QFileInfo(target).isSymLink());
     }
 
     // /proc takes no new files, not even from root, so the failure comes from creating the file.

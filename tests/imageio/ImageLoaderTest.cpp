@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -45,14 +44,6 @@ QByteArray imageMagick(const QStringList& arguments, const QString& suffix) {
         return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
 }
 
 bool closeTo(QColor actual, QColor expected, int tolerance) {
@@ -299,29 +290,6 @@ private slots:
         crafted::Png recipe = blackPng(QSize(100000, 100000));
         recipe.rowsStored = 4;
         QVERIFY(!decodeImage(crafted::png(recipe), 1));
-    }
-
-    void loadsFileThatIsGoneAfterwards() {
-        QTemporaryDir dir;
-        const QString path = writeFile(dir, "capture.png", pngAtDpi(144));
-        const auto loaded = loadImage(path, 1);
-        QVERIFY(QFile::remove(path));
-        QVERIFY(loaded);
-        QCOMPARE(loaded->pixelsPerPoint, 2.0);
-        QCOMPARE(loaded->image->pixel(1, 1), qRgb(0x80, 0x80, 0x80));
-    }
-
-    void unreadableFiles() {
-        QTemporaryDir dir;
-        QVERIFY(!loadImage(dir.path(), 1));
-        QVERIFY(!loadImage(dir.filePath("vanished.png"), 1));
-        QVERIFY(!loadImage(writeFile(dir, "empty.png", {}), 1));
-        QVERIFY(!loadImage(writeFile(dir, "notes.png", "not an image"), 1));
-        QVERIFY(!loadImage(QString(), 1));
-        // A pipe would block the open until someone writes to it.
-        const QString pipe = dir.filePath("pipe.png");
-        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        QVERIFY(!loadImage(pipe, 1));
     }
 };
 

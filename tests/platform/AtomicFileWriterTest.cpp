@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,17 +112,58 @@ private slots:
         QCOMPARE(entries(folder->path()), QStringList{"entry.desktop"});
     }
 
-    // The target's name is replaced, never written through: a link there becomes a plain file
-    // and the file it named keeps its bytes.
-    void linkAtTheTargetIsReplacedNotFollowed() {
+    // The link rule: the user's own link to a regular file is followed and stays a link; a link
+    // another user planted in a shared sticky folder, or one to nothing or to a folder, is
+    // refused before anything is written, and no file appears where it leads.
+    void links_data() {
+        QTest::addColumn<QString>("link");  // what the link names, from the shared folder
+        QTest::addColumn<bool>("byNobody"); // planted by another user
+        QTest::addColumn<int>("refusal");   // -1: followed
+        using Why = LinkRefusal::Why;
+        QTest::newRow("own link to a file") << "../victim.txt" << false << -1;
+        QTest::newRow("own link to an own link") << "hop" << false << -1;
+        QTest::newRow("own link to nothing") << "../absent.txt" << false << int(Why::dangling);
+        QTest::newRow("own link to a folder") << ".." << false << int(Why::notRegularFile);
+        QTest::newRow("another user's link to a file")
+            << "../victim.txt" << true << int(Why::foreignOwner);
+        QTest::newRow("another user's link to nothing")
+            << "../absent.txt" << true << int(Why::foreignOwner);
+    }
+    void links() {
+        QFETCH(QString, link);
+        QFETCH(bool, byNobody);
+        QFETCH(int, refusal);
         const QString victim = folder->filePath("victim.txt");
         writePlain(victim, "precious");
-        const QString target = folder->filePath("target.png");
-        QVERIFY(QFile::link(victim, target));
-        QVERIFY(!AtomicFileWriter(target).write("new"));
+        const QString shared = folder->filePath("shared");
+        QVERIFY(QDir().mkdir(shared));
+        QCOMPARE(::chmod(QFile::encodeName(folder->path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        QVERIFY(QFile::link("../victim.txt", shared + "/hop"));
+        const QString target = shared + "/target.png";
+        if (byNobody) {
+            QProcess ln;
+            ln.start("runuser", {"-u", "nobody", "--", "ln", "-s", link, target});
+            QVERIFY(ln.waitForFinished() && ln.exitCode() == 0);
+        } else {
+            QVERIFY(QFile::link(link, target));
+        }
+
+        const auto failure = AtomicFileWriter(target).write("new");
+        QVERIFY(QFileInfo(target).isSymLink());
+        QVERIFY(!QFileInfo::exists(folder->filePath("absent.txt")));
+        QStringList left = entries(shared);
+        left.sort();
+        QCOMPARE(left, (QStringList{"hop", "target.png"}));
+        if (refusal < 0) {
+            QVERIFY(!failure);
+            QCOMPARE(readAll(victim), QByteArray("new"));
+            return;
+        }
+        QVERIFY(failure);
+        QCOMPARE(int(failure->step), int(AtomicFileWriter::Failure::Step::link));
+        QCOMPARE(int(failure->refusal->why), refusal);
         QCOMPARE(readAll(victim), QByteArray("precious"));
-        QVERIFY(!QFileInfo(target).isSymLink());
-        QCOMPARE(readAll(target), QByteArray("new"));
     }
 
     void missingFolderFailsAtCreate() {

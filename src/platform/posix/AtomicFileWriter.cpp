@@ -43,13 +43,17 @@ QString AtomicFileWriter::folder() const {
 
 std::optional<AtomicFileWriter::Failure> AtomicFileWriter::write(QByteArrayView bytes) const {
     using Step = Failure::Step;
+    std::variant<QString, LinkRefusal> followed = followOwnLinks(target);
+    if (auto* refusal = std::get_if<LinkRefusal>(&followed))
+        return Failure{Step::link, 0, std::move(*refusal)};
+    const QString replaced = std::get<QString>(std::move(followed));
     // 0666 lets the kernel apply the umask to a new file; an explicit or inherited mode is set
     // with fchmod below, which the umask does not touch.
-    const std::optional<mode_t> bits = mode ? mode : existingMode(target);
+    const std::optional<mode_t> bits = mode ? mode : existingMode(replaced);
     QString temporary;
     FileDescriptor file;
     for (int attempt = 0; !file.isOpen() && attempt < 8; ++attempt) {
-        temporary = temporaryName(folder(), temporaryPrefix);
+        temporary = temporaryName(QFileInfo(replaced).absolutePath(), temporaryPrefix);
         file.reset(::open(QFile::encodeName(temporary).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           bits ? *bits & 0600 : 0666));
@@ -57,7 +61,7 @@ std::optional<AtomicFileWriter::Failure> AtomicFileWriter::write(QByteArrayView 
             break;
     }
     if (!file.isOpen())
-        return Failure{Step::create, errno};
+        return Failure{Step::create, errno, {}};
     const QByteArray native = QFile::encodeName(temporary);
     int error = SystemCalls::writeAll(file.get(), bytes);
     if (error == 0 && bits && ::fchmod(file.get(), *bits) != 0)
@@ -68,16 +72,15 @@ std::optional<AtomicFileWriter::Failure> AtomicFileWriter::write(QByteArrayView 
         error = errno;
     if (error != 0) {
         ::unlink(native.constData());
-        return Failure{Step::write, error};
+        return Failure{Step::write, error, {}};
     }
     if (beforeReplace)
         error = beforeReplace();
-    // A link planted at the target is replaced, never followed.
-    if (error == 0 && ::rename(native.constData(), QFile::encodeName(target).constData()) != 0)
+    if (error == 0 && ::rename(native.constData(), QFile::encodeName(replaced).constData()) != 0)
         error = errno;
     if (error != 0) {
         ::unlink(native.constData());
-        return Failure{Step::replace, error};
+        return Failure{Step::replace, error, {}};
     }
     return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/LinkRule.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -14,18 +16,18 @@
 // new file nor any change at the target. The save, the capture tool and the autostart entry all
 // write through this class.
 //
-// The one rule for symbolic links: the target's name is replaced by the rename, never opened, so
-// nothing is ever written through a link. What a caller does about a link found at the target
-// beforehand is its own check, and today there is one answer: the capture tool refuses it, the
-// autostart entry moves it aside, the save resolves the link to the file it names, as before.
-// FIXME: the data-safety issue settles the save's case.
+// Links at the target follow the one rule of LinkRule.h: the user's own link to a regular file is
+// followed and the file it names is replaced (the link stays a link); any other link is refused
+// before anything is written. The file finally replaced is renamed over, never opened, so a link
+// planted there after that check is replaced, not written through.
 class AtomicFileWriter {
 public:
-    // Which step failed, and the errno it failed with.
+    // Which step failed, and the errno it failed with; for `link`, why the rule refused.
     struct Failure {
-        enum class Step { create, write, replace };
+        enum class Step { link, create, write, replace };
         Step step;
-        int error;
+        int error = 0;
+        std::optional<LinkRefusal> refusal;
     };
 
     explicit AtomicFileWriter(QString path);
@@ -42,6 +44,7 @@ public:
 
     std::optional<Failure> write(QByteArrayView bytes) const;
 
+    // The folder of the target as given, before any link is followed.
     QString folder() const;
 
 private:

@@ -12,7 +12,37 @@
 namespace SystemCalls {
 
 QString describe(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("plus de place sur le disque");
+    case EDQUOT:
+        return QStringLiteral("quota de disque dépassé");
+    case EROFS:
+        return QStringLiteral("disque en lecture seule");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accès refusé");
+    case ENOENT:
+        return QStringLiteral("fichier ou dossier introuvable");
+    case ENOTDIR:
+        return QStringLiteral("un élément du chemin n'est pas un dossier");
+    case EISDIR:
+        return QStringLiteral("c'est un dossier");
+    case EFBIG:
+        return QStringLiteral("fichier trop grand");
+    case ENAMETOOLONG:
+        return QStringLiteral("nom trop long");
+    case ELOOP:
+        return QStringLiteral("trop de liens symboliques");
+    case EIO:
+        return QStringLiteral("erreur matérielle de lecture ou d'écriture");
+    case ENOMEM:
+        return QStringLiteral("mémoire insuffisante");
+    default:
+        // Rare enough that the system's own words, in whatever language it speaks, say more
+        // than a vague French one would.
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 int writeAll(int fd, QByteArrayView bytes) {

@@ -6,7 +6,8 @@
 // The few POSIX and Linux calls the modules above need, each written once.
 namespace SystemCalls {
 
-// The system's description of `error` (an errno value), in the locale's encoding.
+// A short French description of `error` (an errno value) for an alert, without a capital or a
+// full stop; the system's own words for the rare ones.
 QString describe(int error);
 
 // Writes all of `bytes` to `fd`, going on after interruptions and short writes. 0 on success,

@@ -28,8 +28,10 @@ bool exists(const QString& path) {
 }
 
 std::optional<QHash<QString, QString>> loadEntry(const QString& path) {
-    const std::optional<QByteArray> bytes = readRegularFile(path, maxEntrySize);
-    return bytes ? DesktopEntry::parse(*bytes) : std::nullopt;
+    const std::variant<QByteArray, ReadFailure> bytes = readRegularFile(path, maxEntrySize);
+    if (const auto* entry = std::get_if<QByteArray>(&bytes))
+        return DesktopEntry::parse(*entry);
+    return std::nullopt;
 }
 
 bool startsApp(const QString& path) {
@@ -167,7 +169,12 @@ std::optional<QString> XdgAutostart::replaceUserEntry(bool hidden) const {
     const QString folder = autostartFolder();
     if (std::optional<QString> failed = makeFolder(folder, 0755))
         return failed;
-    const QString target = userEntryPath();
+    // The user's own link is written through, to the file it names, which is then the one
+    // judged ours or kept aside.
+    std::variant<QString, LinkRefusal> followed = followOwnLinks(userEntryPath());
+    if (const auto* refusal = std::get_if<LinkRefusal>(&followed))
+        return describe(*refusal);
+    const QString target = std::get<QString>(std::move(followed));
     const bool keepAside = exists(target) && !isOurs(target);
 
     // Not named *.desktop, so a session starting meanwhile never reads a half-written entry.
@@ -191,7 +198,9 @@ std::optional<QString> XdgAutostart::replaceUserEntry(bool hidden) const {
         return std::nullopt;
     if (!backup.isEmpty())
         ::rename(native(backup).constData(), native(target).constData());
-    return failure(failed->error, folder, target);
+    if (failed->refusal)
+        return describe(*failed->refusal);
+    return failure(failed->error, QFileInfo(target).absolutePath(), target);
 }
 
 QString XdgAutostart::entryText(bool hidden) const {

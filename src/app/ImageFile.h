@@ -1,0 +1,18 @@
+#pragma once
+
+#include "imageio/ImageLoader.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+// Reads an image file the user asked to open and decodes its first image. The file is refused
+// from its size before it is read when it is larger than any image the loader decodes, and from
+// its first bytes when they start no image; a file that does not fit in memory is refused too,
+// and nothing of it stays. Otherwise the reason, a short French phrase for the command line.
+std::variant<LoadedImage, QString> readImageFile(const QString& path, double minPixelsPerPoint);
+
+// The same judgement from the file's size and first bytes only, at once whatever its size: the
+// reason the file cannot be an image, or nothing when it may be one.
+std::optional<QString> checkImageFile(const QString& path);

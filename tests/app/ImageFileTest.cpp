@@ -1,0 +1,162 @@
+// Opening image files the user names: what is refused, with which French reason, and that a file
+// larger than any image, or one that starts like no image, is judged without being read.
+#include "app/ImageFile.h"
+
+#include "ActAsUser.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray png(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(qRgb(0x80, 0x80, 0x80));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// A file of `size` bytes that holds `start` and then a hole: nothing on the disk beyond it.
+QString sparseFile(const QTemporaryDir& dir, const QString& name, const QByteArray& start,
+                   qint64 size) {
+    const QString path = writeFile(dir, name, start);
+    if (path.isEmpty() || ::truncate(QFile::encodeName(path).constData(), size) != 0)
+        return {};
+    return path;
+}
+
+// The bytes this process has read from files so far (rchar of /proc/self/io).
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+class ImageFileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensAndForgetsTheFile() {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "capture.png", png(QSize(6, 4)));
+        const auto loaded = readImageFile(path, 2);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(std::holds_alternative<LoadedImage>(loaded));
+        const LoadedImage& image = std::get<LoadedImage>(loaded);
+        QCOMPARE(image.image->size(), QSize(6, 4));
+        QCOMPARE(image.image->pixel(5, 3), qRgb(0x80, 0x80, 0x80));
+        QCOMPARE(image.pixelsPerPoint, 2.0);
+    }
+
+    // Each refusal with its reason; checkImageFile gives the same one for what it can judge
+    // without reading the whole file.
+    void refusals_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("seenByCheck");
+        QTest::newRow("vanished") << "vanished"
+                                  << "fichier ou dossier introuvable" << true;
+        QTest::newRow("no name") << "no name"
+                                 << "fichier ou dossier introuvable" << true;
+        QTest::newRow("folder") << "folder"
+                                << "ce n'est pas un fichier ordinaire" << true;
+        QTest::newRow("pipe") << "pipe"
+                              << "ce n'est pas un fichier ordinaire" << true;
+        QTest::newRow("empty") << "empty"
+                               << "ce n'est pas une image" << true;
+        QTest::newRow("text") << "text"
+                              << "ce n'est pas une image" << true;
+        QTest::newRow("no read permission") << "unreadable"
+                                            << "accès refusé" << true;
+        QTest::newRow("PNG cut after its header")
+            << "cut"
+            << "image endommagée ou d'un format non pris en charge" << false;
+    }
+    void refusals() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QFETCH(bool, seenByCheck);
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        QString path = dir.filePath(kind);
+        if (kind == "no name")
+            path.clear();
+        else if (kind == "folder")
+            path = dir.path();
+        else if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        else if (kind == "empty")
+            writeFile(dir, kind, {});
+        else if (kind == "text")
+            writeFile(dir, kind, "pas une image\n");
+        else if (kind == "unreadable")
+            QCOMPARE(::chmod(QFile::encodeName(writeFile(dir, kind, png(QSize(2, 2)))).constData(),
+                             0200),
+                     0);
+        else if (kind == "cut")
+            writeFile(dir, kind, png(QSize(64, 64)).left(60));
+
+        const ActAsUser nobody; // root reads through every permission bit
+        const auto loaded = readImageFile(path, 1);
+        QVERIFY(std::holds_alternative<QString>(loaded));
+        QCOMPARE(std::get<QString>(loaded), reason);
+        QCOMPARE(checkImageFile(path), seenByCheck ? std::optional(reason) : std::nullopt);
+    }
+
+    // A file larger than memory is refused from its size, and a large one that starts like no
+    // image from its first bytes: neither is read, by the app nor by its command line.
+    void largeFilesAreNotRead_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("reason");
+        const QByteArray header = png(QSize(8, 8)).left(33);
+        QTest::newRow("100 GB, a PNG header")
+            << header << (qint64(100) << 30) << "fichier trop grand";
+        QTest::newRow("just over the bound")
+            << header << (qint64(2) << 30) + (qint64(64) << 20) + 1 << "fichier trop grand";
+        QTest::newRow("1 GB of no image")
+            << QByteArray("%PDF-1.7\n") << (qint64(1) << 30) << "ce n'est pas une image";
+    }
+    void largeFilesAreNotRead() {
+        QFETCH(QByteArray, start);
+        QFETCH(qint64, size);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = sparseFile(dir, "large", start, size);
+        QVERIFY(!path.isEmpty());
+        const qint64 before = bytesRead();
+        QVERIFY(before >= 0);
+        const auto loaded = readImageFile(path, 1);
+        QVERIFY(std::holds_alternative<QString>(loaded));
+        QCOMPARE(std::get<QString>(loaded), reason);
+        QCOMPARE(checkImageFile(path), std::optional(reason));
+        QVERIFY2(bytesRead() - before < (qint64(1) << 20),
+                 qPrintable(QString::number(bytesRead() - before) + " bytes read"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ImageFileTest)
+#include "ImageFileTest.moc"
