@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -292,19 +293,53 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, stalls);
         const InstanceAddress address = startInstance();
-        InThread<QByteArray> bad([&] { return exchange(address.socket, bytes, 800); });
+        InThread<QByteArray> bad([&] { return exchange(address.socket, bytes, 8000); });
         if (!stalls)
             QCOMPARE(bad.result(), QByteArray());
         InThread<HandOffResult> next([&] {
             return handOff(address.socket, encodeInstanceMessage(openMessage({"/x.png"})));
         });
         QCOMPARE(next.result(), HandOffResult::delivered);
-        if (stalls)
-            QVERIFY(!bad.isFinished());
         QCOMPARE(bad.result(), QByteArray());
         QVERIFY(QTest::qWaitFor([&] { return !received.empty(); }, 2000));
         QCOMPARE(received.size(), size_t(1));
         QCOMPARE(received[0], openMessage({"/x.png"}));
+    }
+
+    // A process of the same user that holds every reading slot open and sends nothing delays
+    // no launch: a new connection takes the place of the oldest, and a silent peer is closed
+    // well before a launch would give up on the instance.
+    void stalledPeersHoldUpNoLaunch() {
+        const InstanceAddress address = startInstance();
+        std::vector<int> stalled;
+        const auto closeAll = qScopeGuard([&] {
+            for (const int fd : stalled)
+                ::close(fd);
+        });
+        socklen_t size = 0;
+        const sockaddr_un to = addressOf(address.socket, size);
+        for (std::size_t i = 0; i < InstanceServer::maxConnections + 4; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&to), size), 0);
+            stalled.push_back(fd);
+        }
+        QTest::qWait(50); // the instance takes them all in
+        QElapsedTimer clock;
+        clock.start();
+        InThread<HandOffResult> launch([&] {
+            return handOff(address.socket, encodeInstanceMessage(openMessage({"/y.png"})));
+        });
+        QCOMPARE(launch.result(), HandOffResult::delivered);
+        QVERIFY(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
+        QCOMPARE(received[0], openMessage({"/y.png"}));
+        for (const int fd : stalled) {
+            char byte = 0;
+            const bool closed =
+                QTest::qWaitFor([&] { return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0; }, 8000);
+            QVERIFY(closed);
+        }
+        QVERIFY2(clock.elapsed() < handOffTimeout.count(),
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     // The receiver runs a modal dialog (a nested event loop) for the first launch: the second

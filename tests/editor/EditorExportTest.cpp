@@ -2,6 +2,7 @@
 // readers where it matters, and the failures that must leave the editor and its edits in place.
 #include "ActAsUser.h"
 #include "ExportTestSupport.h"
+#include "ScratchMount.h"
 #include "editor/EditorWindow.h"
 #include "editor/FormatHandler.h"
 #include "editor/ImageExport.h"
@@ -220,6 +221,75 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("old bytes"));
         QCOMPARE(QDir(target.path()).entryList(QDir::Files),
                  QStringList{QStringLiteral("protected.png")});
+        QVERIFY(editor->window()->isVisible());
+        QCOMPARE(closes, 0);
+        QCOMPARE(editor->canvas()->state().items.size(), std::size_t(1));
+    }
+
+    // Whatever makes the write fail, on a real file system of each kind: the file saved over
+    // keeps its bytes, no new file is left, the editor stays open with its edits, and the alert
+    // says why in French.
+    void saveFailuresKeepTheOldFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << "full"
+                                   << "plus de place sur le disque";
+        QTest::newRow("read-only file system") << "read-only"
+                                               << "disque en lecture seule";
+        QTest::newRow("another user's link in a shared folder")
+            << "foreign link"
+            << "appartient à un autre utilisateur";
+    }
+    void saveFailuresKeepTheOldFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system and acting as another user need root");
+        QTemporaryDir scratch;
+        std::unique_ptr<ScratchMount> mount;
+        QString folder = scratch.path();
+        QString old = writeTemp(scratch, "old.png", "old bytes");
+        if (kind == "full") {
+            mount = ScratchMount::tmpfs(64 * 1024);
+            QVERIFY(mount);
+            folder = mount->path();
+            old = folder + "/old.png";
+            QFile::copy(scratch.filePath("old.png"), old);
+            QVERIFY(mount->fill());
+        } else if (kind == "read-only") {
+            mount = ScratchMount::readOnlyView(scratch.path());
+            QVERIFY(mount);
+            folder = mount->path();
+        } else {
+            folder = scratch.filePath("shared");
+            QVERIFY(QDir().mkdir(folder));
+            openToAll(scratch.path());
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+            QProcess ln;
+            ln.start("runuser", {"-u", "nobody", "--", "ln", "-s", old, folder + "/old.png"});
+            QVERIFY(ln.waitForFinished() && ln.exitCode() == 0);
+        }
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::System | QDir::NoDotAndDotDot);
+
+        int closes = 0;
+        auto editor = annotatedEditor(&closes);
+        QFileDialog* dialog = openSaveDialog(*editor);
+        QVERIFY(dialog);
+        dialog->setDirectory(folder);
+        typeName(dialog, QStringLiteral("old.png"));
+        confirmNextQuestion();
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it; the override runs
+        QTRY_VERIFY(shownAlert(*editor));
+
+        const QString said = shownAlert(*editor)->informativeText();
+        QVERIFY2(said.contains(reason), qPrintable(said));
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old bytes"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot),
+                 before);
         QVERIFY(editor->window()->isVisible());
         QCOMPARE(closes, 0);
         QCOMPARE(editor->canvas()->state().items.size(), std::size_t(1));
