@@ -187,7 +187,9 @@ high_density() {
 bad_input() {
     local victim=$work/victim.txt
     echo precious >"$victim"
+    # Planted by another user: the link rule never follows it.
     ln -s "$victim" "$work/link.png"
+    chown -h nobody "$work/link.png"
     local case args
     while IFS='|' read -r case args; do
         status=0
@@ -202,7 +204,7 @@ no path|-x -m
 negative delay|-T -3 $work/bad.png
 non-numeric delay|-T soon $work/bad.png
 missing folder|-x $work/none/bad.png
-symbolic link|-x -m $work/link.png
+another user's symbolic link|-x -m $work/link.png
 EOF2
     grep -q 'lien symbolique' "$work/stderr" || fail "the link is not named: $(cat "$work/stderr")"
     [ "$(cat "$victim")" = precious ] && [ -L "$work/link.png" ] || fail "the link was written through"

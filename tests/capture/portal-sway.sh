@@ -184,7 +184,9 @@ EOF
 
 stand_in_answers() {
     cp "$work/wallpaper.png" "$work/good.png"
+    # Planted by another user: the link rule never follows it.
     ln -s "$work/good.png" "$work/link.png"
+    chown -h nobody "$work/link.png"
     mkfifo "$work/fifo.png"
     echo 'not a picture' >"$work/text.png"
     local case code uri
@@ -207,7 +209,7 @@ stand_in_answers() {
 cancelled|1|
 failed|2|
 plain|0|file://$work/good.png
-through a symbolic link|0|file://$work/link.png
+through another user's symbolic link|0|file://$work/link.png
 a pipe|0|file://$work/fifo.png
 not an image|0|file://$work/text.png
 missing|0|file://$work/gone.png
