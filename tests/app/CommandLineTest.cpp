@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "CraftedImages.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QImage>
@@ -23,13 +24,6 @@ AppRequest captureOf(CaptureKind kind) {
 
 AppRequest openFiles(const QStringList& files) {
     return {AppRequest::Action::open, CaptureKind::area, files};
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return file.fileName();
 }
 
 QByteArray pngHeaderOnly(QSize size) {

@@ -3,6 +3,7 @@
 #include "app/ImageFile.h"
 
 #include "ActAsUser.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -23,14 +24,6 @@ QByteArray png(QSize size) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
 }
 
 // A file of `size` bytes that holds `start` and then a hole: nothing on the disk beyond it.

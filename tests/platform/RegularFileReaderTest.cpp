@@ -1,6 +1,8 @@
 // The bounded reader: whole regular files up to the bound, and the reason for anything else.
 #include "platform/posix/RegularFileReader.h"
 
+#include "TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,14 +14,6 @@
 namespace {
 
 using Why = ReadFailure::Why;
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return {};
-    return path;
-}
 
 // Why the read failed, or -1 when it did not.
 int why(const std::variant<QByteArray, ReadFailure>& read) {

@@ -37,10 +37,6 @@ std::optional<mode_t> existingMode(const QString& path) {
 AtomicFileWriter::AtomicFileWriter(QString path)
     : target(std::move(path)) {}
 
-QString AtomicFileWriter::folder() const {
-    return QFileInfo(target).absolutePath();
-}
-
 std::optional<AtomicFileWriter::Failure> AtomicFileWriter::write(QByteArrayView bytes) const {
     using Step = Failure::Step;
     std::variant<QString, LinkRefusal> followed = followOwnLinks(target);

@@ -44,9 +44,6 @@ public:
 
     std::optional<Failure> write(QByteArrayView bytes) const;
 
-    // The folder of the target as given, before any link is followed.
-    QString folder() const;
-
 private:
     QString target;
     std::optional<mode_t> mode;
