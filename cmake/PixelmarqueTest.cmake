@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # pm_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
 # One executable per test file, run by CTest on Qt's offscreen platform in an environment of its
 # own (tests/rigs/private-env.sh): a private runtime folder, no session bus, display or sound

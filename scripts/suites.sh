@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # shellcheck shell=bash
 # The two test suites, sourced by scripts/test and scripts/test-under-load so that both build the
 # same thing: a normal build with warnings as errors, and an AddressSanitizer +

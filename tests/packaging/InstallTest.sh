@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Installs the build into a scratch prefix and checks what a distribution would ship: every file
 # lands where desktops look for it, the desktop's own validators accept the installed entry and
 # metainfo, the files agree with each other, and the installed programs start.

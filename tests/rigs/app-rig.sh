@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # shellcheck shell=bash
 # What the whole-app scripts beside it share, to be sourced after setting `app` to the real path
 # of pixelmarque:
