@@ -11,7 +11,7 @@ suite_dirs=(build/test build/test-asan)
 suite_build() {
     local dir=$1 options
     case $dir in
-    build/test) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    build/test) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_BENCH=ON) ;;
     build/test-asan) options=(-DCMAKE_BUILD_TYPE=Debug -DPM_SANITIZE=ON -DPM_BENCH=OFF) ;;
     *) echo "suite_build: no suite in $dir" >&2 && return 1 ;;
     esac
