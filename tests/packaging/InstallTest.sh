@@ -62,6 +62,9 @@ if [ "$has_app" = 1 ]; then
   [[ $output == *"$version"* ]] || fail "$program --version printed '$output', not $version"
 fi
 if [ "$has_capture" = 1 ]; then
-  [ -x "$prefix/bin/pixelmarque-screencapture" ] || fail "bin/pixelmarque-screencapture is not installed"
+  # A helper, not a command: in the app's libexec folder, where it looks for it, never on the PATH.
+  [ -x "$prefix/libexec/pixelmarque/pixelmarque-screencapture" ] ||
+    fail "libexec/pixelmarque/pixelmarque-screencapture is not installed"
+  [ ! -e "$prefix/bin/pixelmarque-screencapture" ] || fail "the capture tool is installed in bin/"
 fi
 echo "installed and valid: $(find "$prefix" -type f | wc -l) files"
