@@ -80,6 +80,10 @@ for page in pixelmarque pixelmarque-screencapture; do
     MANWIDTH=80 man "$page" 2>/dev/null | grep -q 'CODE DE RETOUR' || fail "man $page shows no exit codes"
 done
 
+# The desktop's own database, updated by the package's triggers, offers it for images.
+gio mime image/png 2>/dev/null | grep -x "[[:space:]]*org.pixelmarque.Pixelmarque.Open.desktop" >/dev/null ||
+    fail "the installed opener is not offered for image/png"
+
 # The installed program on a private X session, run from elsewhere than the build tree.
 (
     cd "$work"
