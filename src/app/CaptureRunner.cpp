@@ -62,8 +62,8 @@ QString CaptureRunner::defaultToolPath() {
     const QString name = QStringLiteral("pixelmarque-screencapture");
     // PIXELMARQUE_TOOL_FOLDER is the install's libexec folder relative to its bin folder, so an
     // installed tree works wherever it was moved as a whole.
-    const QString installed = QDir::cleanPath(
-        programFolder.filePath(QStringLiteral(PIXELMARQUE_TOOL_FOLDER "/") + name));
+    const QString installed =
+        QDir::cleanPath(programFolder.filePath(QStringLiteral(PIXELMARQUE_TOOL_FOLDER "/") + name));
     return QFileInfo::exists(installed) ? installed : programFolder.filePath(name);
 }
 

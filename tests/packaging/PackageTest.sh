@@ -75,10 +75,16 @@ version=$(dpkg-deb -f "$deb" Version)
 # The Debian changelog is written by hand: its newest entry must be the version being packed.
 changelog=$(zcat /usr/share/doc/pixelmarque/changelog.gz | sed -n 1p)
 [[ $changelog == "pixelmarque ($version) "* ]] || fail "the Debian changelog starts with '$changelog', not $version"
-for page in pixelmarque pixelmarque-screencapture; do
-    [ "$(man -w "$page" 2>/dev/null)" = "/usr/share/man/man1/$page.1.gz" ] || fail "man finds no page $page"
-    MANWIDTH=80 man "$page" 2>/dev/null | grep -q 'CODE DE RETOUR' || fail "man $page shows no exit codes"
-done
+# Minimal container images tell dpkg to leave out every manual page.
+if grep -qs '^path-exclude=\?/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then
+    echo "dpkg leaves out manual pages on this machine: they are not checked" >&2
+else
+    for page in pixelmarque pixelmarque-screencapture; do
+        [ "$(man -w "$page" 2>/dev/null)" = "/usr/share/man/man1/$page.1.gz" ] || fail "man finds no page $page"
+        MANWIDTH=80 man "$page" 2>/dev/null | grep 'CODE DE RETOUR' >/dev/null ||
+            fail "man $page shows no exit codes"
+    done
+fi
 
 # The desktop's own database, updated by the package's triggers, offers it for images.
 gio mime image/png 2>/dev/null | grep -x "[[:space:]]*org.pixelmarque.Pixelmarque.Open.desktop" >/dev/null ||
