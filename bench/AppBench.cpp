@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The whole app as a person meets it, on a real X server (run through run-in-xsession.sh):
 // - BM_StartToReady: from starting the program to its tray icon being up (the systemd readiness
 //   message), then its resident memory once idle; the yardstick is a minimal Qt tray program.

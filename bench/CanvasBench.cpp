@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The canvas on the 5K fixture in a 1600 × 1000 view: a paint while a highlight or blur
 // rectangle is dragged, a label drag event with its repaint over 20 annotations, and the memory
 // that 100 undoable edits add. Baselines side by side: an idle repaint and a full flattening.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The capture tool as a whole process on a 3840 x 2160 X screen showing a fixture: full-screen
 // capture to a PNG file beside scrot, maim and ImageMagick's import doing the same, and the
 // time from the tool's start to its selection overlay on screen. The screen is an Xvfb of this

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #pragma once
 
 // Processes the whole-app benchmarks start and watch: spawning with a changed environment, the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The copy command of the editor on annotated 4K and 5K screenshots: from the command to the
 // clipboard holding the PNG, with the flattened image already cached by the canvas (as after
 // any edit has been painted) and with a fresh flattening. Baseline side by side: encoding the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The yardstick for the app's start-up benchmarks: the least a Qt tray program does. One tray
 // icon with a two-item menu, and the readiness message once the icon is shown, sent the way
 // the app sends its own.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #pragma once
 
 // Watches top-level windows appear and go on the X server of $DISPLAY, through a connection of

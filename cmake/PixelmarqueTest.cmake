@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # pm_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
 # One executable per test file, run by CTest on Qt's offscreen platform in an environment of its
 # own (tests/rigs/private-env.sh): a private runtime folder, no session bus, display or sound
@@ -6,7 +8,6 @@ function(pm_add_test name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} Qt6::Test)
-  target_compile_definitions(${name} PRIVATE PM_FIXTURES_DIR="${PM_FIXTURES_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   pm_set_warnings(${name})
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/rigs/private-env.sh $<TARGET_FILE:${name}>)

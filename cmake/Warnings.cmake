@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Warnings for our own targets only; system headers (Qt, zlib, libjpeg) stay quiet.
 function(pm_set_warnings target)
   target_compile_options(${target} PRIVATE

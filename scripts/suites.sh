@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # shellcheck shell=bash
 # The two test suites, sourced by scripts/test and scripts/test-under-load so that both build the
 # same thing: a normal build with warnings as errors, and an AddressSanitizer +
@@ -9,7 +11,7 @@ suite_dirs=(build/test build/test-asan)
 suite_build() {
     local dir=$1 options
     case $dir in
-    build/test) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    build/test) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_BENCH=ON) ;;
     build/test-asan) options=(-DCMAKE_BUILD_TYPE=Debug -DPM_SANITIZE=ON -DPM_BENCH=OFF) ;;
     *) echo "suite_build: no suite in $dir" >&2 && return 1 ;;
     esac

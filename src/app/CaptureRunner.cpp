@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #include "app/CaptureRunner.h"
 
 #include "app/AppAlerts.h"
@@ -6,6 +9,7 @@
 #include "platform/posix/PrivateFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -54,7 +58,13 @@ CaptureRunner::CaptureRunner(std::shared_ptr<CapturePermission> capturePermissio
 CaptureRunner::~CaptureRunner() = default;
 
 QString CaptureRunner::defaultToolPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/pixelmarque-screencapture");
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString name = QStringLiteral("pixelmarque-screencapture");
+    // PIXELMARQUE_TOOL_FOLDER is the install's libexec folder relative to its bin folder, so an
+    // installed tree works wherever it was moved as a whole.
+    const QString installed =
+        QDir::cleanPath(programFolder.filePath(QStringLiteral(PIXELMARQUE_TOOL_FOLDER "/") + name));
+    return QFileInfo::exists(installed) ? installed : programFolder.filePath(name);
 }
 
 void CaptureRunner::runCapture(const QStringList& arguments, double delaySeconds) {

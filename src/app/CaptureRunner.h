@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #pragma once
 
 #include "app/AppRequest.h"
@@ -47,8 +50,9 @@ public:
     // Opens the capture file, if the tool wrote one, and deletes it.
     void didCapture(const QString& path);
 
-    // pixelmarque-screencapture beside the running executable: installed or in the build tree,
-    // the two always come together, and no other program of that name is ever run.
+    // pixelmarque-screencapture in the install's private libexec folder (../libexec/pixelmarque
+    // from the running executable), else beside the executable, as in the build tree: the two
+    // always come together, and no other program of that name is ever run.
     static QString defaultToolPath();
 
 private:

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #include "canvas/CanvasPainter.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CropOverlay.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #include "canvas/CanvasView.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/LabelHitTest.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #pragma once
 
 // The capture tool from its command line to its exit status: 0 when it wrote the capture or the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #include "capture/PortalScreenGrabber.h"
 
 #include "capture/PortalCall.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #include "render/BlurKernel.h"
 #include "render/Renderer.h"
 

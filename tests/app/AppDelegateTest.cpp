@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The status menu, the login check mark, the window standing in for the tray, the permission
 // alert at launch and the queue of requests that arrive while a dialog is open.
 #include "AppTestSupport.h"

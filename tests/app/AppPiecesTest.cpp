@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The screen scale floor and the relaunch command, run for real by the shell.
 #include "app/Relaunch.h"
 #include "app/ScreenScale.h"

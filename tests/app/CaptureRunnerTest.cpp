@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The capture runner with a stand-in tool: the argument lists and their order, the delays, the
 // guard against overlapping captures, cancel, a failed start, an unreadable output, and the
 // capture file's name, folder and deletion.

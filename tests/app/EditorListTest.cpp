@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The open editors: opening images (and refusing what is not one), the open dialog, removal by
 // identity on close, and the keys that reach a label being typed or quit the app.
 #include "AppTestSupport.h"

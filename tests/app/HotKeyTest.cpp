@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The app's hot keys: their raw values, the dispatch of an id to its capture, the deferral of
 // a press to the event loop, and the guard against a second capture. The platform's key grabs
 // stand aside for a fake that presses ids on demand.

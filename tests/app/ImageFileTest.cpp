@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // Opening image files the user names: what is refused, with which French reason, and that a file
 // larger than any image, or one that starts like no image, is judged without being read.
 #include "app/ImageFile.h"

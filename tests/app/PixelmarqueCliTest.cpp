@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // Runs the built pixelmarque executable as a user would from a terminal: its output, its exit
 // status, and a second launch handing its request to the running instance.
 

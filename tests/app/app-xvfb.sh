@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Drives the real pixelmarque as a person would, on a private X session (Xvfb, openbox, a
 # session bus and, in the tray mode, trayer as the tray), with xdotool for the mouse and the
 # keyboard and xclip for the clipboard; ImageMagick makes the fixtures and reads the results.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Screen captures through the real app and the real capture tool, on a private X session
 # (Xvfb, openbox, trayer, a session bus), driven by xdotool and read back with xclip and
 # ImageMagick: the whole screen, an area dragged with the mouse, Escape, a window, and the

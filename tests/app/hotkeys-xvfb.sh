@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # The global hot keys of the real app on a private X session (Xvfb, openbox, trayer, a session
 # bus), pressed with xdotool while another window has the focus. Another client holds
 # Ctrl+Shift+2 from before the app starts: the app must leave it alone, say nothing, and keep

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // Pointer editing, history and its notifications, crop commands and the key table, driven by
 // real mouse and key events through the widget.
 #include "CanvasTestSupport.h"

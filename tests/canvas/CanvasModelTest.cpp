@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The canvas's pure pieces: geometry, history, the label editor's sizing and the crop label.
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CropOverlay.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // What the canvas paints, its caches, its cursor, and views too small for their margins.
 #include "CanvasTestSupport.h"
 #include "render/Renderer.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // Labels: typing, committing, cancelling, grabbing, moving and reopening them.
 #include "CanvasTestSupport.h"
 #include "render/Renderer.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The edit session alone, with no widget: history, the flattened image and blurred source
 // caches, and the crop.
 #include "canvas/EditSession.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The canvas's pointer gestures without a widget: what a press, its moves and its release mean.
 #include "canvas/PointerGesture.h"
 

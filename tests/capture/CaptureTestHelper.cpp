@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // What the capture tool's X tests put on the screen:
 //   CaptureTestHelper wallpaper WIDTH HEIGHT FILE   writes a picture in which no two pixels
 //                                                   share a colour (each tells where it lies)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # The capture tool on a real X server (Xvfb, openbox), driven by xdotool and checked against
 # ImageMagick's own grab of the screen, pixel for pixel.
 # Usage: capture-xvfb.sh <pixelmarque-screencapture> <CaptureTestHelper>

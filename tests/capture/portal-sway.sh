@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # The capture tool on a real headless Wayland session: sway, pipewire, xdg-desktop-portal and
 # its wlr back-end, wtype as a real keyboard, grim and ImageMagick as outside readers of the
 # screen and of our files. What that portal cannot be made to say (a cancel, a hostile file) is

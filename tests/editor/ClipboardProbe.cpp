@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // Opens an editor on an annotated 200 × 100 image at 2 pixels per point, copies it, prints
 // "copied" and stays alive (the X selection belongs to the process) until its input closes.
 // Driven by clipboard-xvfb.sh on a real X server.

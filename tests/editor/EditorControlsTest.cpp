@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The editor's controls: the opening size, the initial state, tool, colour and size paths, the
 // crop button and the information line, and the colour swatch itself.
 #include "EditorTestSupport.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // Copy and save from the editor, with the files and clipboard contents checked by outside
 // readers where it matters, and the failures that must leave the editor and its edits in place.
 #include "ActAsUser.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The editor window's Ctrl shortcuts, standing aside while a label is typed, and the one close
 // notification for every way of closing.
 #include "EditorTestSupport.h"

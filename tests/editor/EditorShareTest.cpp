@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // Sharing from the editor: the PNG written into a per-user private folder, the menu of services
 // above the share button, and a folder that cannot be had.
 #include "ExportTestSupport.h"

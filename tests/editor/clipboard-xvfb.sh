@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Copies an annotated image from an editor on a real X server (Xvfb with openbox and a session
 # bus, all started here) and reads the clipboard back with xclip, checking the offered types,
 # the pixels and the resolution with ImageMagick.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #pragma once
 
 // Image files put together byte by byte, so that a test sets every field a writer would

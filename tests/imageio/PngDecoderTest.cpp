@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 #include "imageio/PngDecoder.h"
 #include "imageio/ImageEncoder.h"
 #include "imageio/ImageLoader.h"
@@ -105,8 +108,9 @@ QImage screenshotLike(int width, int height, bool alpha) {
     return image;
 }
 
+// Crops of real screenshots, written by ImageMagick through libpng: its filter choices, not ours.
 QByteArray fixtureBytes(const char* name) {
-    QFile file(QStringLiteral(PM_FIXTURES_DIR "/") + QLatin1String(name));
+    QFile file(QStringLiteral(PM_TEST_FIXTURES_DIR "/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -155,7 +159,7 @@ private slots:
         QImage opaqueArgb = screenshotLike(64, 40, false).convertToFormat(QImage::Format_ARGB32);
         QTest::newRow("rgba all opaque") << crafted::written(opaqueArgb, "png");
         for (const char* name :
-             {"desktop-3840x2160.png", "desktop-textured-3840x2160.png", "desktop-5120x2880.png"})
+             {"desktop-640x400.png", "desktop-textured-640x400.png", "desktop-5120x24.png"})
             QTest::newRow(name) << fixtureBytes(name);
     }
 

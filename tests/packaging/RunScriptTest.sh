@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Runs scripts/run in a scratch copy of the scripts folder, with stand-ins on the PATH for the
 # package tools and cmake that record every call, so nothing is installed or built for real.
 # Without a display it must stop with one line before touching anything; with one it must

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The libcanberra back-end on a machine without a sound device: playing is silent, also on
 // standard error, where ALSA would otherwise complain.
 #include "platform/canberra/CanberraSound.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The GlobalShortcuts portal client against a small stand-in of the portal on a private session
 // bus (run under dbus-run-session with session-bus.conf): the session and the binding asked for,
 // presses coming back as Activated, and the desktops that offer no such portal or refuse.

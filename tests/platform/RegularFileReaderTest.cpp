@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The bounded reader: whole regular files up to the bound, and the reason for anything else.
 #include "platform/posix/RegularFileReader.h"
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The freedesktop share services on a private session bus: a service is listed only when its
 // peer is there, and choosing it reaches that peer with the file.
 #include "platform/ShareServices.h"

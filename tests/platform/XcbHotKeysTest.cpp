@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The X11 hot keys on a real X server: presses sent through XTest on a connection of the
 // test's own, so they come from outside the app as a user's keyboard's would. Run inside a
 // private X session (tests/rigs/run-in-xsession.sh).

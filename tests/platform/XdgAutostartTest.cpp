@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
 // The autostart entry in temporary configuration folders: what turns it on and off, the entry we
 // write (checked by desktop-file-validate and launched by GLib, as GNOME's session does), and
 // what we keep of entries we did not write.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # shellcheck shell=bash
 # What the whole-app scripts beside it share, to be sourced after setting `app` to the real path
 # of pixelmarque:
@@ -6,7 +8,7 @@
 #   source "$(dirname "$0")/app-rig.sh"
 #
 # It sources tests/rigs/xsession.sh, defines `fail` (a screenshot of the screen at a failure is left
-# in the current folder), sets `tool` to the capture tool beside the app, keeps the caller's
+# in the current folder), sets `tool` to the capture tool the app runs, keeps the caller's
 # PIXELMARQUE_PLATFORM out, and gives helpers to start the app and find its windows and the
 # capture tools it runs.
 
@@ -15,7 +17,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
 export XSESSION_ARTIFACTS=$PWD
 fail() { xsession_fail "$@"; }
 unset PIXELMARQUE_PLATFORM
-tool=$(dirname "${app:?set app before sourcing app-rig.sh}")/pixelmarque-screencapture
+# The tool the app runs: installed in libexec, or beside it in the build tree.
+tool=$(dirname "${app:?set app before sourcing app-rig.sh}")/../libexec/pixelmarque/pixelmarque-screencapture
+if [ -x "$tool" ]; then tool=$(realpath "$tool"); else tool=$(dirname "$app")/pixelmarque-screencapture; fi
 
 # "x y width height" of a window, on the screen.
 geometry() {

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Runs a test program in an environment of its own: a fresh private runtime folder, and none of
 # the caller's session bus, display or sound server, so that what the machine has running never
 # changes a result. Tests that need a bus or a display start their own (dbus-run-session,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Runs a command inside a private X session with a tray host (tests/rigs/xsession.sh), for the
 # whole-app benchmarks: a 1920 x 1080 screen, openbox, trayer and a session bus of their own.
 # Usage: run-in-xsession.sh COMMAND [ARGS...]      Exits with the command's status.

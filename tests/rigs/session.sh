@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # shellcheck shell=bash
 # Process tracking for the private test sessions (tests/rigs/xsession.sh, tests/rigs/waylandsession.sh),
 # which source it; their callers use these functions directly:

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # shellcheck shell=bash
 # A private X session for whole-app tests and benchmarks, to be sourced by bash scripts:
 #
