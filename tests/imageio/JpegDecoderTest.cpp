@@ -49,13 +49,18 @@ QList<qsizetype> segmentStarts(const QByteArray& jpeg) {
     return starts;
 }
 
-// Whether a marker other than a restart marker starts at `at`: the end of the coded data, where a
-// cut leaves a shorter file that may well be whole.
+// Whether a marker other than a restart marker starts at `at`: the end of some coded data.
 bool markerStartsAt(const QByteArray& jpeg, qsizetype at) {
-    if (at + 1 >= jpeg.size() || byteAt(jpeg, at) != 0xFF)
+    if (at < 0 || at + 1 >= jpeg.size() || byteAt(jpeg, at) != 0xFF)
         return false;
     const quint8 code = byteAt(jpeg, at + 1);
     return code != 0x00 && code != 0xFF && (code < 0xD0 || code > 0xD7);
+}
+
+// Whether an end marker put at `cut` closes a shorter file that is whole: where a marker starts,
+// or just inside one, whose first byte then reads as a fill byte.
+bool endMarkerClosesWholeFile(const QByteArray& jpeg, qsizetype cut) {
+    return markerStartsAt(jpeg, cut) || markerStartsAt(jpeg, cut - 1);
 }
 
 // A 64 × 48 photograph-like image, the same at every run.
@@ -166,12 +171,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         QVERIFY(!bytes.isEmpty());
         QVERIFY(decodeImage(bytes, 1));
-        const qsizetype step = std::max<qsizetype>(1, bytes.size() / 300);
-        for (qsizetype cut = 2; cut < bytes.size(); cut += step) {
+        for (qsizetype cut = 2; cut < bytes.size(); ++cut) {
             const QByteArray prefix = bytes.first(cut);
             QVERIFY2(!decodeImage(prefix, 1), qPrintable(QStringLiteral("cut at %1").arg(cut)));
-            // An end marker right after the whole data, or after a fill byte, closes a whole file.
-            if (cut < bytes.size() - 2 && !markerStartsAt(bytes, cut))
+            if (!endMarkerClosesWholeFile(bytes, cut))
                 QVERIFY2(!decodeImage(prefix + endMarker, 1),
                          qPrintable(QStringLiteral("cut at %1, end marker added").arg(cut)));
         }

@@ -149,7 +149,8 @@ private slots:
                 << filteredPng(rawPixels(1, 1, channels, 5), 1, channels, {4});
             const QImage image = screenshotLike(301, 77, channels == 4);
             QTest::newRow(qPrintable(kind + " our encoder"))
-                << ImageEncoder::encode(image, ImageEncoder::ImageType::png, 144).value_or(QByteArray());
+                << ImageEncoder::encode(image, ImageEncoder::ImageType::png, 144)
+                       .value_or(QByteArray());
             QTest::newRow(qPrintable(kind + " Qt's writer")) << crafted::written(image, "png");
         }
         QImage opaqueArgb = screenshotLike(64, 40, false).convertToFormat(QImage::Format_ARGB32);
@@ -285,8 +286,9 @@ private slots:
         QVERIFY2(timer.elapsed() < 50, "refused only after work proportional to the size");
     }
 
-    // Kinds the fast path leaves alone still open, through Qt's reader, to the same image.
-    void otherKindsThroughQt_data() {
+    // Kinds the fast path leaves alone open through the loader's other decoders, to the image
+    // Qt's reader gives where it reads them right.
+    void otherKindsAsQt_data() {
         QTest::addColumn<QByteArray>("bytes");
         const QImage image = screenshotLike(33, 17, false);
         QTest::newRow("palette") << crafted::written(image.convertToFormat(QImage::Format_Indexed8),
@@ -312,7 +314,7 @@ private slots:
         QTest::newRow("jpeg") << crafted::jpeg();
     }
 
-    void otherKindsThroughQt() {
+    void otherKindsAsQt() {
         QFETCH(QByteArray, bytes);
         QCOMPARE(decodePng(bytes).outcome, Outcome::notHandled);
         const QImage expected = qtDecoded(bytes);
