@@ -56,7 +56,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 
 // Whether some pixel can be less than opaque: an alpha channel, a palette entry that tRNS makes
 // translucent, or a colour key that samples of this depth can equal. A key out of range matches
-// nothing (libpng would compare its low bits only), as for Qt's reader and pypng.
+// nothing, as pypng reads it; libpng would compare its low bits only.
 bool canBeTransparent(png_structp png, png_infop info, int colourType, int depth) {
     if (colourType & PNG_COLOR_MASK_ALPHA)
         return true;
@@ -68,6 +68,8 @@ bool canBeTransparent(png_structp png, png_infop info, int colourType, int depth
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         return alphas && std::any_of(alphas, alphas + count, [](png_byte a) { return a < 255; });
     const int top = (1 << depth) - 1;
+    if (!key)
+        return false;
     if (colourType == PNG_COLOR_TYPE_GRAY)
         return key->gray <= top;
     return key->red <= top && key->green <= top && key->blue <= top;
@@ -114,9 +116,9 @@ QColorSpace colourSpace(png_structp png, png_infop info) {
     return QColorSpace(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Gamma, gamma);
 }
 
-// Asks libpng for rows of QRgb pixels: 8-bit samples, grey and palette expanded to RGB, the
-// fourth byte alpha (tRNS turned into alpha) or 0xff. Then checks the size and allocates.
-// libpng may leave this by longjmp: no object with a destructor lives here.
+// Checks the size, asks libpng for rows of QRgb pixels (8-bit samples, grey and palette expanded
+// to RGB, the fourth byte alpha, tRNS included, or 0xff) and allocates them. libpng may leave
+// this by longjmp: no object with a destructor lives here.
 bool prepare(PngJob& job) {
     png_uint_32 width = 0;
     png_uint_32 height = 0;

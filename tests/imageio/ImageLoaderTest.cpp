@@ -1,7 +1,7 @@
 #include "imageio/ImageLoader.h"
 
 #include "CraftedImages.h"
-#include "OutsideTools.h"
+#include "ReferenceTools.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using outside::imageMagick;
+using reference::imageMagick;
 
 QByteArray pngWith(const QByteArray& beforeData) {
     crafted::Png recipe;

@@ -1,7 +1,7 @@
 #include "imageio/ImageEncoder.h"
 #include "imageio/ImageLoader.h"
 
-#include "OutsideTools.h"
+#include "ReferenceTools.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -16,20 +16,11 @@
 
 namespace {
 
-using outside::imageMagick;
+using reference::fileBytes;
+using reference::imageMagick;
 
 QImage qtDecoded(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    return reader.read().convertToFormat(QImage::Format_RGB32);
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return reference::qtRead(bytes).convertToFormat(QImage::Format_RGB32);
 }
 
 quint8 byteAt(const QByteArray& bytes, qsizetype at) {
@@ -69,7 +60,7 @@ QStringList plasma() {
 }
 
 QByteArray jpegtran(const QStringList& arguments, const QByteArray& jpeg) {
-    return outside::run("jpegtran", arguments, jpeg).value_or("");
+    return reference::run("jpegtran", arguments, jpeg).value_or("");
 }
 
 const QByteArray endMarker("\xFF\xD9", 2);
@@ -80,7 +71,7 @@ const QByteArray strayBytes("\x12\x34\x56", 3);
 class JpegDecoderTest : public QObject {
     Q_OBJECT
 private slots:
-    // Nothing changes for a valid file: the pixels, and the colour space, are Qt's reader's.
+    // Nothing changes for a valid file: the pixels, colour space and density are Qt's reader's.
     void sameImageAsQt_data() {
         QTest::addColumn<QByteArray>("bytes");
         const QDir corpus(PM_FUZZ_DIR "/corpus");
@@ -111,7 +102,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(baseline) == baseline.size());
         file.close();
         QVERIFY(
-            outside::run("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", rotated}));
+            reference::run("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", rotated}));
         QTest::newRow("exif orientation 6") << fileBytes(rotated);
         QImage screenshot(QStringLiteral(PM_FIXTURES_DIR "/desktop-3840x2160.png"));
         screenshot = screenshot.copy(0, 0, 1280, 720).convertToFormat(QImage::Format_RGB32);
@@ -149,6 +140,8 @@ private slots:
             }
         }
         QCOMPARE(image.colorSpace(), expected.colorSpace());
+        QCOMPARE(image.dotsPerMeterX(), expected.dotsPerMeterX());
+        QCOMPARE(image.dotsPerMeterY(), expected.dotsPerMeterY());
     }
 
     // Cut anywhere, a file is refused; closed with an end marker after the cut, too, since the

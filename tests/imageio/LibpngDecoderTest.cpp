@@ -2,7 +2,7 @@
 #include "imageio/ImageLoader.h"
 
 #include "CraftedImages.h"
-#include "OutsideTools.h"
+#include "ReferenceTools.h"
 
 #include <QColorSpace>
 #include <QImageReader>
@@ -16,14 +16,7 @@
 
 namespace {
 
-QImage qtDecoded(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    return reader.read();
-}
+using reference::qtRead;
 
 struct ChunkSpan {
     qsizetype start; // of the length field
@@ -92,10 +85,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const QStringList plasma{"-seed", "5", "-size", "12x7", "plasma:"};
         QTest::newRow("palette, interlaced")
-            << outside::imageMagick(plasma + QStringList{"-interlace", "PNG"}, "png8");
+            << reference::imageMagick(plasma + QStringList{"-interlace", "PNG"}, "png8");
         QTest::newRow("16-bit rgb, interlaced")
-            << outside::imageMagick(plasma + QStringList{"-interlace", "PNG"}, "png48");
-        QTest::newRow("16-bit rgba") << outside::imageMagick(
+            << reference::imageMagick(plasma + QStringList{"-interlace", "PNG"}, "png48");
+        QTest::newRow("16-bit rgba") << reference::imageMagick(
             plasma + QStringList{"-alpha", "set", "-channel", "A", "-evaluate", "set", "60%"},
             "png64");
         QTest::newRow("grey 1-bit")
@@ -117,14 +110,14 @@ private slots:
         QVERIFY(decodeImage(bytes, 1));
         for (qsizetype at = 0; at < bytes.size(); ++at) {
             const QByteArray cut = bytes.first(at);
-            QVERIFY2(bool(decodeImage(cut, 1)) == !qtDecoded(cut).isNull(),
+            QVERIFY2(bool(decodeImage(cut, 1)) == !qtRead(cut).isNull(),
                      qPrintable(QStringLiteral("cut at %1").arg(at)));
             QByteArray flipped = bytes;
             flipped[at] = char(flipped[at] ^ 0x01);
-            QVERIFY2(bool(decodeImage(flipped, 1)) == !qtDecoded(flipped).isNull(),
+            QVERIFY2(bool(decodeImage(flipped, 1)) == !qtRead(flipped).isNull(),
                      qPrintable(QStringLiteral("byte %1 flipped").arg(at)));
             const QByteArray checked = flippedWithChecksum(bytes, at);
-            QVERIFY2(bool(decodeImage(checked, 1)) == !qtDecoded(checked).isNull(),
+            QVERIFY2(bool(decodeImage(checked, 1)) == !qtRead(checked).isNull(),
                      qPrintable(QStringLiteral("byte %1 flipped, checksum right").arg(at)));
         }
     }
@@ -152,7 +145,7 @@ private slots:
     void metadataAsQt() {
         QFETCH(QByteArray, chunks);
         const QByteArray bytes = keyedRgb(chunks);
-        const QImage expected = qtDecoded(bytes);
+        const QImage expected = qtRead(bytes);
         QVERIFY(!expected.isNull());
         const std::optional<LoadedImage> loaded = decodeImage(bytes, 1);
         QVERIFY(loaded);

@@ -1,6 +1,6 @@
 #include "imageio/ImageLoader.h"
 
-#include "OutsideTools.h"
+#include "ReferenceTools.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,12 +20,8 @@ quint8 to8Bits(quint16 sample) {
     return quint8((sample * 255u + 32767u) / 65535u);
 }
 
-using outside::run;
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using reference::fileBytes;
+using reference::run;
 
 // Straight RGBA as ImageMagick reads the file, four 16-bit big-endian samples a pixel.
 QByteArray imageMagickRgba16(const QString& path) {

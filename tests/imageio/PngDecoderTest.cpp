@@ -3,6 +3,7 @@
 #include "imageio/ImageLoader.h"
 
 #include "CraftedImages.h"
+#include "ReferenceTools.h"
 
 #include <QColorSpace>
 #include <QElapsedTimer>
@@ -19,12 +20,7 @@ using Outcome = PngDecoding::Outcome;
 
 // What the loader gave before the fast path: Qt's reader, then the paint format.
 QImage qtDecoded(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
+    QImage image = reference::qtRead(bytes);
     if (image.format() == QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
@@ -106,8 +102,7 @@ QImage screenshotLike(int width, int height, bool alpha) {
 }
 
 QByteArray fixtureBytes(const char* name) {
-    QFile file(QStringLiteral(PM_FIXTURES_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return reference::fileBytes(QStringLiteral(PM_FIXTURES_DIR "/") + QLatin1String(name));
 }
 
 // The offset of the first chunk of `type`.

@@ -24,24 +24,9 @@ import png
 SIZES = [(13, 11), (1, 5)]
 
 
-def grey_rows(width, height, depth, key, rng):
-    top = (1 << depth) - 1
-    rows = []
-    for _ in range(height):
-        row = []
-        for _ in range(width):
-            pick = rng.random()
-            if key is not None and pick < 0.3:
-                row.append(key)
-            elif key is not None and pick < 0.45:
-                row.append(key ^ 1 if depth < 16 else key ^ rng.choice([1, 0x80]))
-            else:
-                row.append(rng.randint(0, top))
-        rows.append(row)
-    return rows
-
-
-def colour_rows(width, height, depth, channels, key, rng):
+def pixel_rows(width, height, depth, channels, key, rng):
+    """Rows of `channels` samples a pixel; `key` is the colour key's samples (one for grey, three
+    for RGB) or None. Alpha, the last of 2 or 4 channels, is often 0 or the maximum."""
     top = (1 << depth) - 1
     rows = []
     for _ in range(height):
@@ -52,12 +37,12 @@ def colour_rows(width, height, depth, channels, key, rng):
                 pixel = list(key)
             elif key is not None and pick < 0.5:
                 pixel = list(key)
-                pixel[rng.randrange(3)] ^= 1 if depth < 16 else rng.choice([1, 0x80])
+                pixel[rng.randrange(len(key))] ^= 1 if depth < 16 else rng.choice([1, 0x80])
             else:
                 pixel = [rng.randint(0, top) for _ in range(channels)]
             if channels in (2, 4) and pick > 0.8:
                 pixel[-1] = rng.choice([0, top])
-            row.extend(pixel[:channels])
+            row.extend(pixel)
         rows.append(row)
     return rows
 
@@ -76,7 +61,7 @@ def palette_case(width, height, depth, with_trns, rng):
 
 
 def cases():
-    """(name, writer factory) for every kind, before sizes and interlacing."""
+    """(name, bit depth, kind, whether it has tRNS) for every kind, before sizes and interlacing."""
     for depth in (1, 2, 4, 8, 16):
         for keyed in (False, True):
             yield f"grey{depth}{'-key' if keyed else ''}", depth, "grey", keyed
@@ -94,16 +79,13 @@ def write_case(directory, name, depth, kind, flag, width, height, interlace, rng
     top = (1 << depth) - 1
     if kind == "palette":
         writer, rows = palette_case(width, height, depth, flag, rng)
-    elif kind == "grey":
-        key = rng.randint(0, top) if flag else None
-        rows = grey_rows(width, height, depth, key, rng)
-        writer = png.Writer(width, height, greyscale=True, bitdepth=depth, transparent=key)
     else:
-        channels = {"rgb": 3, "greyalpha": 2, "rgba": 4}[kind]
-        key = tuple(rng.randint(0, top) for _ in range(3)) if flag else None
-        rows = colour_rows(width, height, depth, channels, key, rng)
-        writer = png.Writer(width, height, greyscale=kind == "greyalpha",
-                            alpha=kind in ("greyalpha", "rgba"), bitdepth=depth, transparent=key)
+        channels = {"grey": 1, "rgb": 3, "greyalpha": 2, "rgba": 4}[kind]
+        key = tuple(rng.randint(0, top) for _ in range(channels)) if flag else None
+        rows = pixel_rows(width, height, depth, channels, key, rng)
+        writer = png.Writer(width, height, greyscale=kind in ("grey", "greyalpha"),
+                            alpha=kind in ("greyalpha", "rgba"), bitdepth=depth,
+                            transparent=key[0] if key and channels == 1 else key)
     writer.interlace = interlace
     path = f"{directory}/{name}.png"
     with open(path, "wb") as out:
@@ -121,7 +103,7 @@ def write_case(directory, name, depth, kind, flag, width, height, interlace, rng
 
 def main():
     directory = sys.argv[1]
-    for index, (name, depth, kind, flag) in enumerate(cases()):
+    for name, depth, kind, flag in cases():
         for width, height in SIZES:
             for interlace in (False, True):
                 rng = random.Random(f"{name} {width} {height} {interlace}")
