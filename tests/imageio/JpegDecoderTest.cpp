@@ -87,12 +87,19 @@ private slots:
             {"4:4:4", {"-sampling-factor", "1x1"}},
             {"grey", {"-colorspace", "Gray"}},
             {"progressive", {"-interlace", "JPEG"}},
-            {"cmyk", {"-colorspace", "CMYK"}},
+            {"ycck", {"-colorspace", "CMYK"}},
             {"odd size, partial blocks", {"-crop", "17x9+3+5"}},
             {"one pixel", {"-crop", "1x1+30+20"}},
         };
         for (const auto& kind : kinds)
             QTest::newRow(kind.name) << imageMagick(plasma() + kind.arguments, "jpg");
+        // ImageMagick writes CMYK as YCCK (Adobe transform 2); with the transform byte set to 0
+        // the same data reads as plain CMYK, which libjpeg hands out unconverted.
+        QByteArray cmyk = imageMagick(plasma() + QStringList{"-colorspace", "CMYK"}, "jpg");
+        const qsizetype adobe = cmyk.indexOf("Adobe");
+        QVERIFY(adobe > 0 && cmyk[adobe + 11] == 2);
+        cmyk[adobe + 11] = 0;
+        QTest::newRow("cmyk, not ycck") << cmyk;
         QTest::newRow("restart marker every row") << jpegtran({"-restart", "1"}, baseline);
         QTest::newRow("arithmetic coding") << jpegtran({"-arithmetic"}, baseline);
         // The stored pixels, not turned as the orientation says.
@@ -155,7 +162,7 @@ private slots:
         QTest::newRow("progressive")
             << imageMagick(plasma() + QStringList{"-interlace", "JPEG"}, "jpg");
         QTest::newRow("grey") << imageMagick(plasma() + QStringList{"-colorspace", "Gray"}, "jpg");
-        QTest::newRow("cmyk") << imageMagick(plasma() + QStringList{"-colorspace", "CMYK"}, "jpg");
+        QTest::newRow("ycck") << imageMagick(plasma() + QStringList{"-colorspace", "CMYK"}, "jpg");
         QTest::newRow("restart marker every row") << jpegtran({"-restart", "1"}, baseline);
         QTest::newRow("restart marker every block") << jpegtran({"-restart", "1B"}, baseline);
     }
