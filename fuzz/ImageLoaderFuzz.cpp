@@ -4,6 +4,8 @@
 #include "imageio/ImageLoader.h"
 #include "imageio/ImageResolution.h"
 
+#include "LoadedImageCheck.h"
+
 #include <QCoreApplication>
 
 #include <cstddef>
@@ -28,12 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<LoadedImage> loaded = decodeImage(bytes, 1.0);
     if (!loaded)
         return 0;
-    // What every caller relies on.
-    const QImage& image = *loaded->image;
-    const bool paintFormat = image.format() == QImage::Format_RGB32 ||
-                             image.format() == QImage::Format_ARGB32_Premultiplied;
-    if (image.isNull() || !paintFormat || !(loaded->pixelsPerPoint >= 1) ||
-        !(loaded->pixelsPerPoint <= 100) || qint64(image.width()) * image.height() > 16384 * 16384)
+    if (!keepsLoaderPromises(*loaded))
         std::abort();
     return 0;
 }

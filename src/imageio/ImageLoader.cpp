@@ -5,6 +5,8 @@
 
 #include "imageio/DecodeLimits.h"
 #include "imageio/ImageResolution.h"
+#include "imageio/JpegDecoder.h"
+#include "imageio/LibpngDecoder.h"
 #include "imageio/PngDecoder.h"
 
 #include <QBuffer>
@@ -44,24 +46,6 @@ QImage inPaintFormat(QImage image) {
 
 quint8 byteAt(QByteArrayView bytes, qsizetype at) {
     return static_cast<quint8>(bytes[at]);
-}
-
-// libjpeg fills a scan that was cut short with grey and reports success. A whole JPEG has its
-// end marker after the first scan (the coded data of a scan never holds FF D9); searched for
-// from the end, it is found at once.
-bool jpegIsWhole(QByteArrayView bytes) {
-    qsizetype at = 2; // past the start marker
-    while (at <= bytes.size() - 4 && byteAt(bytes, at) == 0xFF) {
-        const quint8 marker = byteAt(bytes, at + 1);
-        if (marker == 0xDA)
-            return bytes.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) > at;
-        if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += marker == 0xFF ? 1 : 2; // a fill byte, or a marker without a segment
-            continue;
-        }
-        at += 2 + (byteAt(bytes, at + 2) << 8 | byteAt(bytes, at + 3));
-    }
-    return false;
 }
 
 // Qt's GIF reader returns a first frame cut short as far as it got. A whole one runs to the
@@ -105,11 +89,7 @@ bool gifFirstFrameIsWhole(QByteArrayView bytes) {
 // Whether the first image's data is all there, for the formats whose reader would otherwise
 // return a partial image as if whole.
 bool firstImageIsWhole(const QByteArray& format, QByteArrayView bytes) {
-    if (format == "jpeg")
-        return jpegIsWhole(bytes);
-    if (format == "gif")
-        return gifFirstFrameIsWhole(bytes);
-    return true;
+    return format != "gif" || gifFirstFrameIsWhole(bytes);
 }
 
 double densityFromDpi(std::optional<double> dpi) {
@@ -123,7 +103,7 @@ double densityFromDpi(std::optional<double> dpi) {
 
 namespace {
 
-// Qt's reader, for everything the fast PNG path leaves alone. A null image when it fails.
+// Qt's reader, for the formats other than PNG and JPEG. A null image when it fails.
 QImage readWithQt(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes); // shares the bytes, no copy
@@ -147,18 +127,29 @@ QImage readWithQt(const QByteArray& bytes) {
     return image;
 }
 
+// Screenshots are 8-bit RGB(A) PNGs, which the fast path decodes several times quicker than
+// Qt's reader, to the same image. libpng takes every other PNG and libjpeg every JPEG, as Qt's
+// reader would by their signatures, and both give every kind exactly (16-bit colour keys, which
+// Qt 6.4 gets wrong, included) and judge a damaged file by the decoder's own account.
+QImage decodeFirstImage(const QByteArray& bytes) {
+    PngDecoding png = decodePng(bytes);
+    if (png.outcome == PngDecoding::Outcome::decoded)
+        return std::move(png.image);
+    if (png.outcome == PngDecoding::Outcome::refused)
+        return {};
+    if (bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8)))
+        return LibpngDecoder::decode(bytes);
+    if (bytes.startsWith(QByteArrayView("\xFF\xD8", 2)))
+        return JpegDecoder::decode(bytes);
+    return readWithQt(bytes);
+}
+
 } // namespace
 
 std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixelsPerPoint) {
     if (bytes.isEmpty())
         return std::nullopt;
-    // Screenshots are 8-bit RGB(A) PNGs, which the fast path decodes several times quicker than
-    // Qt's reader, to the same image.
-    PngDecoding png = decodePng(bytes);
-    if (png.outcome == PngDecoding::Outcome::refused)
-        return std::nullopt;
-    QImage image =
-        png.outcome == PngDecoding::Outcome::decoded ? std::move(png.image) : readWithQt(bytes);
+    QImage image = decodeFirstImage(bytes);
     if (image.isNull() || !isDecodableSize(image.size()))
         return std::nullopt;
     image = inPaintFormat(std::move(image));

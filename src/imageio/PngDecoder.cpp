@@ -5,6 +5,7 @@
 
 #include "imageio/DecodeLimits.h"
 #include "imageio/PngUnfilter.h"
+#include "imageio/Premultiply.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -232,16 +233,6 @@ QImage decodePixels(const Layout& layout, QImage::Format format) {
     return image;
 }
 
-// What QImage::convertTo gives, in place: the buffer is ours, so Qt would convert into a copy.
-void premultiply(QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            row[x] = qPremultiply(row[x]);
-    }
-    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 } // namespace
 
 PngDecoding decodePng(QByteArrayView bytes) {
@@ -264,6 +255,6 @@ PngDecoding decodePng(QByteArrayView bytes) {
     for (const QString& key : probe.textKeys())
         image.setText(key, probe.text(key));
     if (format == QImage::Format_ARGB32)
-        premultiply(image);
+        premultiplyInPlace(image);
     return {Outcome::decoded, std::move(image)};
 }

@@ -10,8 +10,8 @@
 // palette or transparent colour key. It gives the pixels, format (RGB32, or premultiplied ARGB32
 // for RGBA) and metadata that QImageReader followed by a conversion to that format gives.
 // Anything else, and anything odd (a broken checksum, a zlib stream that does not fill the image
-// exactly, a chunk out of place), is left to QImageReader, whose verdict on a damaged file is the
-// one the loader keeps.
+// exactly, a chunk out of place), is left to LibpngDecoder, whose verdict on a damaged file (the
+// one Qt's reader gives) is the one the loader keeps.
 struct PngDecoding {
     enum class Outcome {
         decoded,    // `image` holds the first image, whole

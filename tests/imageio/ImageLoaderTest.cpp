@@ -4,14 +4,14 @@
 #include "imageio/ImageLoader.h"
 
 #include "CraftedImages.h"
+#include "ReferenceTools.h"
 
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
-
 namespace {
+
+using reference::imageMagick;
 
 QByteArray pngWith(const QByteArray& beforeData) {
     crafted::Png recipe;
@@ -35,18 +35,6 @@ crafted::Png blackPng(QSize size) {
     recipe.depth = 1;
     recipe.row = QByteArray((size.width() + 7) / 8, '\0');
     return recipe;
-}
-
-// Runs ImageMagick's convert with `arguments` and the output file last; the file's bytes.
-QByteArray imageMagick(const QStringList& arguments, const QString& suffix) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("out." + suffix);
-    QProcess convert;
-    convert.start("convert", arguments + QStringList{path});
-    if (!convert.waitForFinished(20000) || convert.exitCode() != 0)
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool closeTo(QColor actual, QColor expected, int tolerance) {

@@ -6,6 +6,7 @@
 #include "imageio/ImageLoader.h"
 
 #include "CraftedImages.h"
+#include "ReferenceTools.h"
 
 #include <QColorSpace>
 #include <QElapsedTimer>
@@ -22,12 +23,7 @@ using Outcome = PngDecoding::Outcome;
 
 // What the loader gave before the fast path: Qt's reader, then the paint format.
 QImage qtDecoded(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
+    QImage image = reference::qtRead(bytes);
     if (image.format() == QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
@@ -110,8 +106,7 @@ QImage screenshotLike(int width, int height, bool alpha) {
 
 // Crops of real screenshots, written by ImageMagick through libpng: its filter choices, not ours.
 QByteArray fixtureBytes(const char* name) {
-    QFile file(QStringLiteral(PM_TEST_FIXTURES_DIR "/") + QLatin1String(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return reference::fileBytes(QStringLiteral(PM_TEST_FIXTURES_DIR "/") + QLatin1String(name));
 }
 
 // The offset of the first chunk of `type`.
@@ -153,7 +148,8 @@ private slots:
                 << filteredPng(rawPixels(1, 1, channels, 5), 1, channels, {4});
             const QImage image = screenshotLike(301, 77, channels == 4);
             QTest::newRow(qPrintable(kind + " our encoder"))
-                << ImageEncoder::encode(image, ImageEncoder::ImageType::png, 144).value_or(QByteArray());
+                << ImageEncoder::encode(image, ImageEncoder::ImageType::png, 144)
+                       .value_or(QByteArray());
             QTest::newRow(qPrintable(kind + " Qt's writer")) << crafted::written(image, "png");
         }
         QImage opaqueArgb = screenshotLike(64, 40, false).convertToFormat(QImage::Format_ARGB32);
@@ -289,8 +285,9 @@ private slots:
         QVERIFY2(timer.elapsed() < 50, "refused only after work proportional to the size");
     }
 
-    // Kinds the fast path leaves alone still open, through Qt's reader, to the same image.
-    void otherKindsThroughQt_data() {
+    // Kinds the fast path leaves alone open through the loader's other decoders, to the image
+    // Qt's reader gives where it reads them right.
+    void otherKindsAsQt_data() {
         QTest::addColumn<QByteArray>("bytes");
         const QImage image = screenshotLike(33, 17, false);
         QTest::newRow("palette") << crafted::written(image.convertToFormat(QImage::Format_Indexed8),
@@ -316,7 +313,7 @@ private slots:
         QTest::newRow("jpeg") << crafted::jpeg();
     }
 
-    void otherKindsThroughQt() {
+    void otherKindsAsQt() {
         QFETCH(QByteArray, bytes);
         QCOMPARE(decodePng(bytes).outcome, Outcome::notHandled);
         const QImage expected = qtDecoded(bytes);
