@@ -76,6 +76,17 @@ void BM_DecodePng(benchmark::State& state, const QByteArray& bytes) {
     }
 }
 
+// What opening a file spends before reading it whole: judging its first bytes.
+void BM_JudgeImageHead(benchmark::State& state, const QByteArray& bytes) {
+    const QByteArray head = bytes.left(imageHeadBytes);
+    for (auto _ : state) {
+        if (judgeImageHead(head) != ImageHead::mayDecode) {
+            state.SkipWithError("judgeImageHead refused the file");
+            return;
+        }
+    }
+}
+
 void registerAll() {
     static std::vector<std::pair<std::string, QByteArray>> inputs;
     for (const BenchFixture& fixture : benchFixtures)
@@ -86,6 +97,7 @@ void registerAll() {
         {"BM_QImageReader/", BM_QImageReader},
         {"BM_DecodeImage/", BM_DecodeImage},
         {"BM_DecodePng/", BM_DecodePng},
+        {"BM_JudgeImageHead/", BM_JudgeImageHead},
     };
     for (const auto& [name, bytes] : inputs) {
         for (const auto& [prefix, function] : benchmarks) {
