@@ -114,8 +114,10 @@ private slots:
         QVERIFY(
             reference::run("exiftool", {"-q", "-overwrite_original", "-Orientation#=6", rotated}));
         QTest::newRow("exif orientation 6") << fileBytes(rotated);
-        QImage screenshot(QStringLiteral(PM_FIXTURES_DIR "/desktop-3840x2160.png"));
-        screenshot = screenshot.copy(0, 0, 1280, 720).convertToFormat(QImage::Format_RGB32);
+        const QImage screenshot =
+            QImage(QStringLiteral(PM_TEST_FIXTURES_DIR "/desktop-640x400.png"))
+                .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!screenshot.isNull());
         QTest::newRow("screenshot, our encoder")
             << ImageEncoder::encode(screenshot, ImageEncoder::ImageType::jpeg, 144)
                    .value_or(QByteArray());
