@@ -19,19 +19,32 @@ namespace {
 // What 16384 × 16384 needs at 8 bytes per pixel (16-bit RGBA), in MiB. Qt 6.4 refuses
 // anything above 128 MiB by default, counting every format at 32 bits per pixel at least.
 constexpr int allocationLimitMiB = 2048;
+// Qt's own default, for a reader that cannot state the image's size before decoding it (MNG):
+// nothing has been checked against isDecodableSize(), and a 97-byte MNG stating a frame of
+// 131077 × 2053 pixels kept the raised limit busy for six seconds before failing.
+constexpr int unknownSizeLimitMiB = 128;
 
 constexpr double referenceDpi = 72; // one pixel per point
 // A stated resolution above 7200 dpi (100 pixels per point) is taken as garbage, like no
 // resolution at all: honoured, it would shrink the editor window and every label to nothing.
 constexpr double maxDpi = 7200;
 
-// Qt 6.4 keeps the allocation limit per process, not per reader. Raise it to what a screenshot
-// needs but never lower it, nor turn the check on where someone turned it off (0).
-void raiseAllocationLimit() {
-    const int limit = QImageReader::allocationLimit();
-    if (limit != 0 && limit < allocationLimitMiB)
-        QImageReader::setAllocationLimit(allocationLimitMiB);
-}
+// Qt 6.4 keeps the allocation limit per process, not per reader: this sets it for one read and
+// puts the previous one back. The check is never turned on where someone turned it off (0).
+class AllocationLimit {
+public:
+    explicit AllocationLimit(int mebibytes)
+        : previous(QImageReader::allocationLimit()) {
+        if (previous != 0)
+            QImageReader::setAllocationLimit(mebibytes);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(previous); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+private:
+    int previous;
+};
 
 // RGB32 and premultiplied ARGB32 are what QPainter draws from and onto fastest; grey, palette,
 // 16-bit and straight-alpha images are converted once here rather than at every paint.
@@ -113,14 +126,14 @@ QImage readWithQt(const QByteArray& bytes) {
     // The stored pixels as they are: no EXIF rotation, which would also swap the axes that the
     // stored resolution speaks of.
     reader.setAutoTransform(false);
-    raiseAllocationLimit();
     if (!firstImageIsWhole(reader.format(), bytes))
         return {};
     // Refuse an absurd header before anything is allocated; a reader that cannot tell the size
-    // decodes under the allocation limit and is judged afterwards.
+    // decodes under Qt's default limit and is judged afterwards.
     const QSize announced = reader.size();
     if (announced.isValid() && !isDecodableSize(announced))
         return {};
+    const AllocationLimit limit(announced.isValid() ? allocationLimitMiB : unknownSizeLimitMiB);
     QImage image;
     if (!reader.read(&image))
         return {};

@@ -6,8 +6,11 @@
 #include "CraftedImages.h"
 #include "ReferenceTools.h"
 
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -37,6 +40,12 @@ crafted::Png blackPng(QSize size) {
     return recipe;
 }
 
+long peakResidentKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 bool closeTo(QColor actual, QColor expected, int tolerance) {
     return qAbs(actual.red() - expected.red()) <= tolerance &&
            qAbs(actual.green() - expected.green()) <= tolerance &&
@@ -49,6 +58,23 @@ bool closeTo(QColor actual, QColor expected, int tolerance) {
 class ImageLoaderTest : public QObject {
     Q_OBJECT
 private slots:
+    // Run first, while the process's peak memory is still low. A 97-byte MNG states a frame of
+    // 131077 × 2053 pixels, which its reader cannot tell before decoding: it is refused without
+    // a gigabyte allocated and filled first, and the allocation limit of Qt's readers is left
+    // as it was.
+    void readerOfUnknownSizeAllocatesLittle() {
+        const QByteArray mng = QByteArray::fromHex(
+            "8a4d4e470d0a1a0a0000000d494844520002000500000805020000000195b3510e0000000274524e53"
+            "00010194fdae0000001a49444154789c636000830620ec602860b800c4390e0cc70e00002b98056bd6"
+            "cc63060000000049454e44ae426082");
+        const int limitBefore = QImageReader::allocationLimit();
+        const long peakBefore = peakResidentKiB();
+        QVERIFY(!decodeImage(mng, 1));
+        QCOMPARE(QImageReader::allocationLimit(), limitBefore);
+        const long grewMiB = (peakResidentKiB() - peakBefore) / 1024;
+        QVERIFY2(grewMiB < 256, qPrintable(QString::number(grewMiB) + " MiB"));
+    }
+
     void pixelsPerPoint_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<double>("minPixelsPerPoint");
