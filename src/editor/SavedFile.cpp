@@ -39,9 +39,12 @@ std::optional<QString> writeSavedFile(const QString& path, const QByteArray& byt
     std::variant<QString, LinkRefusal> target = followOwnLinks(path);
     if (const auto* refusal = std::get_if<LinkRefusal>(&target))
         return sentence(describe(*refusal));
-    if (std::optional<QString> problem = checkTarget(std::get<QString>(target)))
+    const QString& replaced = std::get<QString>(target);
+    if (std::optional<QString> problem = checkTarget(replaced))
         return problem;
-    const AtomicFileWriter writer(path);
+    // The file the rule led to: the writer's own check of it finds a link only where one was
+    // planted since.
+    const AtomicFileWriter writer(replaced);
     const std::optional<AtomicFileWriter::Failure> failure = writer.write(bytes);
     if (!failure)
         return std::nullopt;
@@ -51,6 +54,6 @@ std::optional<QString> writeSavedFile(const QString& path, const QByteArray& byt
     const QString reason = SystemCalls::describe(failure->error);
     if (failure->step == Step::create)
         return QStringLiteral("Impossible de créer le fichier dans « %1 » (%2).")
-            .arg(QFileInfo(std::get<QString>(target)).absolutePath(), reason);
+            .arg(QFileInfo(replaced).absolutePath(), reason);
     return QStringLiteral("L'écriture a échoué (%1).").arg(reason);
 }

@@ -246,8 +246,9 @@ private slots:
     void saveFailuresKeepTheOldFile() {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        if (::geteuid() != 0)
-            QSKIP("mounting a file system and acting as another user need root");
+        // The test machines run the suite as root; anywhere else this says why it cannot work.
+        QVERIFY2(::geteuid() == 0,
+                 "mounting a file system and planting another user's link need root");
         QTemporaryDir scratch;
         std::unique_ptr<ScratchMount> mount;
         QString folder = scratch.path();
