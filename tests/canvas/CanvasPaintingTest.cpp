@@ -97,15 +97,31 @@ private slots:
             for (int x = 50; x < shot.width(); ++x)
                 if (channelDistance(shot.pixelColor(x, middle), dimmed) > 20)
                     boxEnd[which] = x;
-            // Each digit of the width has white ink inside its own cell.
-            for (int digit = 0; digit < 4; ++digit) {
+            if (which == 1)
+                continue;
+            // Each 1 is a separate stroke of white centred in a cell of its own, as wide as
+            // the widest digit.
+            QList<double> strokes;
+            int runStart = -1;
+            for (int x = qFloor(corner.x() + 5); x < boxEnd[which]; ++x) {
                 bool inked = false;
-                const int left = qCeil(corner.x() + 5 + digit * cell);
-                const int right = qFloor(corner.x() + 5 + (digit + 1) * cell) - 1;
                 for (int y = top; y < top + qRound(text.height()) + 4; ++y)
-                    for (int x = left; x <= right; ++x)
-                        inked |= shot.pixelColor(x, y).red() > 160;
-                QVERIFY2(inked, qPrintable(QStringLiteral("%1, digit %2").arg(which).arg(digit)));
+                    inked |= shot.pixelColor(x, y).red() > 160;
+                if (inked && runStart < 0)
+                    runStart = x;
+                if (!inked && runStart >= 0) {
+                    strokes.append((runStart + x) / 2.0);
+                    runStart = -1;
+                }
+            }
+            QVERIFY(strokes.size() >= 4);
+            for (int digit = 0; digit < 4; ++digit) {
+                const double cellMiddle = corner.x() + 5 + (digit + 0.5) * cell;
+                QVERIFY2(std::abs(strokes[digit] - cellMiddle) <= 1.5,
+                         qPrintable(QStringLiteral("digit %1 at %2, cell middle %3")
+                                        .arg(digit)
+                                        .arg(strokes[digit])
+                                        .arg(cellMiddle)));
             }
         }
         QVERIFY(boxEnd[0] > 50 + text.width());

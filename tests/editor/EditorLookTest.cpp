@@ -183,8 +183,13 @@ private slots:
             const int needed = segment->showsIcon() ? segment->sizeHint().width()
                                                     : segment->minimumSizeHint().width();
             QVERIFY2(segment->width() >= needed, qPrintable(segment->text()));
-            QVERIFY2(segment->fontMetrics().horizontalAdvance(segment->text()) < segment->width(),
-                     qPrintable(segment->text()));
+            // However the layout shares out the room, a segment never gets less than its label
+            // with a space either side.
+            const QFontMetrics metrics = segment->fontMetrics();
+            const int label = metrics.horizontalAdvance(segment->text()) +
+                              2 * metrics.horizontalAdvance(QLatin1Char(' '));
+            QVERIFY2(segment->minimumSizeHint().width() >= label, qPrintable(segment->text()));
+            QVERIFY2(segment->width() >= label, qPrintable(segment->text()));
             // The default width has room for every symbol.
             if (width == 760)
                 QVERIFY2(segment->showsIcon(), qPrintable(segment->text()));
@@ -245,10 +250,11 @@ private slots:
                          qPrintable(line));
                 QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
             }
-            if (lines.size() == 2 && !lines[1].endsWith(QChar(0x2026))) {
-                QVERIFY(lines[0].startsWith(size));
+            // The image size is never split over two lines.
+            if (lines.size() == 2)
+                QVERIFY2(lines[0].startsWith(size), qPrintable(lines[0]));
+            if (lines.size() == 2 && !lines[1].endsWith(QChar(0x2026)))
                 QCOMPARE(lines[0] + QLatin1Char(' ') + lines[1], text);
-            }
         }
     }
 
@@ -283,6 +289,21 @@ private slots:
             const QColor symbol = strongestPixel(shot, QRect(left, 4, 12, inside.height()), face);
             QVERIFY2(distance(symbol, text) <= 16, qPrintable(symbol.name() + text.name()));
         }
+    }
+
+    // A desktop that turns dark while an editor is open recolours its symbols.
+    void paletteChangeReachesSymbols() {
+        const LookScope look(QStringLiteral("Fusion"), Scheme::light);
+        auto editor = laidOutEditor(Tool::highlight, 760);
+        QVERIFY(editor);
+        QApplication::setPalette(darkerPalette());
+        QApplication::processEvents();
+        auto* copy = child<AccentButton>(*editor, "copyButton");
+        QVERIFY(iconDrawnIn(copy->icon(), QIcon::Normal,
+                            AccentButton::colorsFor(copy->palette()).text));
+        auto* save = child<QPushButton>(*editor, "saveButton");
+        QVERIFY(
+            iconDrawnIn(save->icon(), QIcon::Normal, darkerPalette().color(QPalette::ButtonText)));
     }
 
     // The secondary line, the swatches and every symbol stay readable on the bars.
