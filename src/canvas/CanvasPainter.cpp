@@ -22,10 +22,20 @@ void CanvasPainter::paint(QPainter& painter, const Frame& frame) {
     for (const QRect& margin : margins)
         painter.fillRect(margin, QColor::fromRgbF(0.16f, 0.16f, 0.16f));
     shadow.paint(painter, target);
+    paintEdge(painter, target);
     paintImage(painter, frame, target);
     paintPreview(painter, frame);
     if (frame.tool == Tool::crop)
         paintCrop(painter, frame);
+}
+
+// A dark screenshot, common on a dark desktop, would melt into the dark surround, where the
+// shadow is lost too: a grey hairline just outside the image keeps its edge in sight. Its grey
+// stands 3:1 from the surround, so an image edge of any colour differs from one or the other.
+void CanvasPainter::paintEdge(QPainter& painter, const QRect& target) {
+    const QRegion edge = QRegion(target.adjusted(-1, -1, 1, 1)) - QRegion(target);
+    for (const QRect& side : edge)
+        painter.fillRect(side, QColor(118, 118, 118));
 }
 
 QRect CanvasPainter::imageRectInWidget(const Frame& frame) const {

@@ -20,9 +20,9 @@ class PointerGesture;
 class QPainter;
 class QTransform;
 
-// Paints the canvas: background, shadow, the image from display-size caches, the live preview
-// of a rectangle drag and the crop overlay. It owns the display-size copies, so that no paint
-// scales a full-size image.
+// Paints the canvas: background, shadow, an edge line, the image from display-size caches, the live
+// preview of a rectangle drag and the crop overlay. It owns the display-size copies, so that no
+// paint scales a full-size image.
 class CanvasPainter {
 public:
     // What one paint shows, and where.
@@ -45,6 +45,7 @@ public:
 private:
     QRect imageRectInWidget(const Frame& frame) const;
     QSize deviceSize(const Frame& frame, const QRect& widgetRect) const;
+    void paintEdge(QPainter& painter, const QRect& target);
     void paintImage(QPainter& painter, const Frame& frame, const QRect& target);
     void paintMovingLabel(QPainter& painter, const Frame& frame, const QRect& target);
     void paintItems(QPainter& painter, const Frame& frame, std::size_t first, std::size_t last,

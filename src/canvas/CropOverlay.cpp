@@ -3,6 +3,7 @@
 
 #include "canvas/CropOverlay.h"
 #include "canvas/CanvasGeometry.h"
+#include "canvas/FixedDigits.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -30,6 +31,11 @@ QFont labelFont() {
     // View points are widget pixels here, so 11 points are 11 pixels at any screen density.
     font.setPixelSize(11);
     return font;
+}
+
+QSizeF labelTextSize(const QString& text) {
+    const QFontMetricsF metrics(labelFont());
+    return {FixedDigits::width(text, metrics), metrics.height()};
 }
 
 QPointF labelPosition(const QRectF& crop, QSizeF label, double viewHeight) {
@@ -71,7 +77,7 @@ void paintFrame(QPainter& painter, const QRectF& image, const QRectF& crop, doub
 void paintLabel(QPainter& painter, const QRectF& crop, const QString& text, double viewHeight) {
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    const QSizeF size = labelTextSize(text);
     const QPointF corner = labelPosition(crop, size, viewHeight);
     const QRectF background(corner.x(), corner.y(), size.width() + 10, size.height() + 4);
     painter.setPen(Qt::NoPen);
@@ -82,7 +88,8 @@ void paintLabel(QPainter& painter, const QRectF& crop, const QString& text, doub
     const QRectF widgetBox = rectToWidget(textBox, viewHeight);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(widgetBox.left(), widgetBox.top() + metrics.ascent()), text);
+    FixedDigits::draw(painter, QPointF(widgetBox.left(), widgetBox.top() + metrics.ascent()), text,
+                      metrics);
 }
 
 } // namespace

@@ -18,8 +18,12 @@ namespace CropOverlay {
 // "640 × 481 px", with "   ↩︎ pour valider" appended for a rectangle waiting to be applied.
 QString sizeLabel(QSizeF cropPixels, bool pending);
 
-// The font of the size label: the general font, medium weight, 11 points.
+// The font of the size label: the general font, medium weight, 11 pixels.
 QFont labelFont();
+
+// The size of the laid-out label: its digits at one fixed advance (FixedDigits), so that the
+// label keeps its width while a drag changes the numbers.
+QSizeF labelTextSize(const QString& text);
 
 // The lower-left corner of the label's background (y-up view coordinates): above the crop
 // rectangle `crop`, or just inside its top edge when it would leave a view `viewHeight` high.

@@ -2,20 +2,22 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 #include "editor/ColorSwatch.h"
+#include "editor/ColorContrast.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
 const int side = 22;
 
-// A mid grey, so that a white disc stays visible on a light background and a black one on a
-// dark background.
-QColor outlineColor() {
-    QColor gray(142, 142, 147);
-    gray.setAlphaF(0.6f);
-    return gray;
+// A grey that stands out from the bar, so that a white disc stays visible on a light bar and a
+// black one on a dark bar.
+QColor outlineColor(const QPalette& palette) {
+    return ColorContrast::awayFrom(QColor(142, 142, 147), palette.color(QPalette::Window),
+                                   ColorContrast::shapeTarget);
 }
 
 } // namespace
@@ -42,10 +44,17 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
     painter.setBrush(swatchColor);
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(outlineColor(), 0.5));
-    painter.drawEllipse(disc);
+    // One device pixel, drawn just inside the disc's edge so that it covers whole pixels rather
+    // than two half-tinted ones: a half pixel of grey is lost on a bar of nearly the disc's colour.
+    const double hairline = std::max(0.5, 1.0 / devicePixelRatioF());
+    painter.setPen(QPen(outlineColor(palette()), hairline));
+    const double inset = hairline / 2;
+    painter.drawEllipse(disc.adjusted(inset, inset, -inset, -inset));
     if (selected) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        const QColor ring =
+            ColorContrast::awayFrom(palette().color(QPalette::Highlight),
+                                    palette().color(QPalette::Window), ColorContrast::shapeTarget);
+        painter.setPen(QPen(ring, 2));
         painter.drawEllipse(bounds.adjusted(1, 1, -1, -1));
     }
 }

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 #include "editor/EditorIcons.h"
+#include "editor/TintedIconEngine.h"
 
 #include <QString>
 
@@ -34,17 +35,23 @@ IconNames namesFor(EditorIcon icon) {
         return {"document-save", "save"};
     case EditorIcon::copy:
         return {"edit-copy", "copy"};
-    case EditorIcon::copied:
-        return {"checkmark", "check"};
     }
-    return {"", "check"};
+    return {"", "copy"};
+}
+
+QIcon sourceIcon(EditorIcon icon) {
+    const IconNames names = namesFor(icon);
+    const QIcon bundled(
+        QStringLiteral(":/pixelmarque/icons/%1.svg").arg(QLatin1String(names.bundled)));
+    return QIcon::fromTheme(QLatin1String(names.theme), bundled);
 }
 
 } // namespace
 
 QIcon editorIcon(EditorIcon icon) {
-    const IconNames names = namesFor(icon);
-    const QIcon bundled(
-        QStringLiteral(":/pixelmarque/icons/%1.svg").arg(QLatin1String(names.bundled)));
-    return QIcon::fromTheme(QLatin1String(names.theme), bundled);
+    return QIcon(new TintedIconEngine(sourceIcon(icon)));
+}
+
+QIcon editorIcon(EditorIcon icon, const QColor& color) {
+    return QIcon(new TintedIconEngine(sourceIcon(icon), color));
 }

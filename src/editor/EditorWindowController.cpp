@@ -4,7 +4,9 @@
 #include "editor/EditorWindowController.h"
 
 #include "canvas/CanvasView.h"
+#include "editor/AccentButton.h"
 #include "editor/ColorSwatch.h"
+#include "editor/ControlLook.h"
 #include "editor/EditorIcons.h"
 #include "editor/EditorWindow.h"
 #include "editor/FormatHandler.h"
@@ -12,6 +14,7 @@
 #include "editor/ImageExporter.h"
 #include "editor/InfoLabel.h"
 #include "editor/InitialWindowSize.h"
+#include "editor/ToolSegment.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -27,7 +30,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,14 +72,14 @@ QString saveStartFolder() {
     return desktops.isEmpty() ? QString() : desktops.constFirst();
 }
 
-struct ToolSegment {
+struct SegmentEntry {
     Tool tool;
     EditorIcon icon;
     const char* label;
     const char* toolTip;
 };
 
-const ToolSegment toolSegments[] = {
+const SegmentEntry toolSegments[] = {
     {Tool::text, EditorIcon::text, "Texte", "Ajouter du texte (T)"},
     {Tool::highlight, EditorIcon::highlight, "Surligner", "Surligner en jaune (H)"},
     {Tool::blur, EditorIcon::blur, "Flouter", "Flouter une zone (F)"},
@@ -117,20 +119,11 @@ QPushButton* iconButton(EditorIcon icon, const QString& title, const QString& ob
     return button;
 }
 
-// The export buttons: a little larger, medium weight.
-void makeProminent(QPushButton* button) {
-    QFont font = button->font();
-    font.setPointSizeF(13);
-    font.setWeight(QFont::Medium);
-    button->setFont(font);
-    button->setMinimumHeight(30);
-}
-
-void tintWithAccent(QPushButton* button) {
-    QPalette colours = button->palette();
-    colours.setColor(QPalette::Button, colours.color(QPalette::Highlight));
-    colours.setColor(QPalette::ButtonText, colours.color(QPalette::HighlightedText));
-    button->setPalette(colours);
+AccentButton* accentButton(EditorIcon icon, const QString& title, const QString& objectName) {
+    auto* button = new AccentButton(icon, title);
+    button->setObjectName(objectName);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
 }
 
 QHBoxLayout* barLayout(QWidget* bar, int spacing, QMargins margins) {
@@ -193,9 +186,8 @@ void EditorWindowController::buildUI() {
 // The two bars of the editor window: tools and text options above the canvas, the information
 // line and the export buttons below it.
 QWidget* EditorWindowController::buildTopBar() {
-    cropApplyButton = iconButton(EditorIcon::applyCrop, QStringLiteral("Valider le recadrage"),
-                                 QStringLiteral("cropApplyButton"));
-    tintWithAccent(cropApplyButton);
+    cropApplyButton = accentButton(EditorIcon::applyCrop, QStringLiteral("Valider le recadrage"),
+                                   QStringLiteral("cropApplyButton"));
     connect(cropApplyButton, &QPushButton::clicked, this, &EditorWindowController::applyCrop);
     undoButton = iconButton(EditorIcon::undo, {}, QStringLiteral("undoButton"));
     undoButton->setToolTip(QStringLiteral("Annuler (Ctrl+Z)"));
@@ -223,12 +215,12 @@ QWidget* EditorWindowController::buildToolControl() {
     QHBoxLayout* layout = barLayout(control, 0, QMargins());
     toolControl = new QButtonGroup(control);
     toolControl->setExclusive(true);
-    for (const ToolSegment& segment : toolSegments) {
-        auto* button = new QToolButton;
+    for (const SegmentEntry& segment : toolSegments) {
+        auto* button = new ToolSegment;
         button->setIcon(editorIcon(segment.icon));
         button->setText(QString::fromUtf8(segment.label));
         button->setToolTip(QString::fromUtf8(segment.toolTip));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setFont(ControlLook::largeFont(button->font()));
         button->setIconSize(QSize(18, 18));
         button->setCheckable(true);
         button->setFocusPolicy(Qt::TabFocus);
@@ -261,6 +253,8 @@ QWidget* EditorWindowController::buildTextOptions() {
     sizePopup->setCurrentIndex(1);
     sizePopup->setToolTip(QStringLiteral("Taille du texte"));
     sizePopup->setFocusPolicy(Qt::TabFocus);
+    // As wide as its longest title, never cut when the bar is short of room.
+    sizePopup->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(sizePopup, &QComboBox::activated, this, &EditorWindowController::sizeChanged);
     // With the layout's spacing of 2 before the next widget, 10 in all after the last swatch.
     layout->addSpacing(8);
@@ -277,11 +271,10 @@ QWidget* EditorWindowController::buildBottomBar() {
         iconButton(EditorIcon::save, QStringLiteral("Enregistrer…"), QStringLiteral("saveButton"));
     saveButton->setToolTip(QStringLiteral("Enregistrer en PNG ou JPEG (Ctrl+S)"));
     copyButton =
-        iconButton(EditorIcon::copy, QStringLiteral("Copier"), QStringLiteral("copyButton"));
+        accentButton(EditorIcon::copy, QStringLiteral("Copier"), QStringLiteral("copyButton"));
     copyButton->setToolTip(QStringLiteral("Copier dans le presse-papiers (Ctrl+C)"));
-    tintWithAccent(copyButton);
-    for (QPushButton* button : {shareButton, saveButton, copyButton})
-        makeProminent(button);
+    for (QPushButton* button : {shareButton, saveButton, static_cast<QPushButton*>(copyButton)})
+        ControlLook::makeProminent(button);
     connect(shareButton, &QPushButton::clicked, this, &EditorWindowController::shareImage);
     connect(saveButton, &QPushButton::clicked, this, &EditorWindowController::saveImage);
     connect(copyButton, &QPushButton::clicked, this, &EditorWindowController::copyImage);
@@ -380,8 +373,11 @@ void EditorWindowController::copyImage() {
     const std::optional<ImageRef> image = imageToExport();
     if (!image || !exporter->copy(*image))
         return;
+    // The title's check mark is the feedback: a check-mark symbol beside it would show two. The
+    // button keeps its width for the moment it still shows.
+    copyButton->setMinimumWidth(copyButton->width());
+    copyButton->clearSymbol();
     copyButton->setText(QStringLiteral("Copié \u2713"));
-    copyButton->setIcon(editorIcon(EditorIcon::copied));
     copyButton->setAccessibleDescription(QStringLiteral("Copié"));
     platform.sound->play(Sound::Event::complete);
     QTimer::singleShot(closeDelayAfterCopy, this, [this] { editorWindow->close(); });

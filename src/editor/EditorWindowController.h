@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class AccentButton;
 class CanvasView;
 class ImageExporter;
 class ColorSwatch;
@@ -88,8 +89,8 @@ private:
     QComboBox* sizePopup = nullptr;
     QPushButton* undoButton = nullptr;
     QPushButton* redoButton = nullptr;
-    QPushButton* cropApplyButton = nullptr;
-    QPushButton* copyButton = nullptr;
+    AccentButton* cropApplyButton = nullptr;
+    AccentButton* copyButton = nullptr;
     QPushButton* saveButton = nullptr;
     QPushButton* shareButton = nullptr;
     InfoLabel* infoLabel = nullptr;

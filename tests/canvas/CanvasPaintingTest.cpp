@@ -3,8 +3,13 @@
 
 // What the canvas paints, its caches, its cursor, and views too small for their margins.
 #include "CanvasTestSupport.h"
+#include "canvas/CropOverlay.h"
+#include "canvas/FixedDigits.h"
 #include "render/Renderer.h"
 
+#include <QFontDatabase>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <cmath>
@@ -22,6 +27,16 @@ int channelDistance(QColor a, QColor b) {
 
 const QColor grey(200, 200, 200);
 const QColor background(41, 41, 41);
+
+// The crop overlay for a square crop of `pixels`, its label above the rectangle.
+QImage overlayWithLabel(double pixels) {
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    CropOverlay::paint(painter, QRectF(0, 0, 400, 200), QRectF(50, 20, 200, 100),
+                       QSizeF(pixels, pixels), false, 200);
+    return image;
+}
 
 } // namespace
 
@@ -51,6 +66,83 @@ private slots:
         // The label shows above the rectangle, on its dark background.
         const QPoint aboveLeft = h.at(QPointF(400, 900)) + QPoint(3, -6);
         QVERIFY(pixel(shot, aboveLeft).red() < 60);
+    }
+
+    // The size label keeps its width while the numbers change, also in a font whose digits
+    // differ in width, and every digit is drawn in a cell of its own.
+    void cropLabelDigitsKeepWidth() {
+        QVERIFY2(QFontDatabase::families().contains(QStringLiteral("Cantarell")),
+                 "the Cantarell font is needed: scripts/deps test installs fonts-cantarell");
+        const QFont previous = QGuiApplication::font();
+        const auto restore = qScopeGuard([&] { QGuiApplication::setFont(previous); });
+        QGuiApplication::setFont(QFont(QStringLiteral("Cantarell")));
+        const QFontMetricsF metrics(CropOverlay::labelFont());
+        QCOMPARE(QFontInfo(CropOverlay::labelFont()).family(), QStringLiteral("Cantarell"));
+        QVERIFY(metrics.horizontalAdvance(QStringLiteral("1111")) + 2 <
+                metrics.horizontalAdvance(QStringLiteral("8888")));
+
+        const QString ones = CropOverlay::sizeLabel(QSizeF(1111, 1111), false);
+        const QString eights = CropOverlay::sizeLabel(QSizeF(8888, 8888), false);
+        QCOMPARE(CropOverlay::labelTextSize(ones), CropOverlay::labelTextSize(eights));
+
+        const QSizeF text = CropOverlay::labelTextSize(ones);
+        const QPointF corner = CropOverlay::labelPosition(QRectF(50, 20, 200, 100), text, 200);
+        const int top = qRound(200 - corner.y() - text.height() - 4);
+        const int middle = top + qRound(text.height() / 2) + 2;
+        const double cell = FixedDigits::digitCell(metrics);
+        int boxEnd[2] = {0, 0};
+        for (int which = 0; which < 2; ++which) {
+            const QImage shot = overlayWithLabel(which == 0 ? 1111 : 8888);
+            const QColor dimmed = shot.pixelColor(20, middle);
+            for (int x = 50; x < shot.width(); ++x)
+                if (channelDistance(shot.pixelColor(x, middle), dimmed) > 20)
+                    boxEnd[which] = x;
+            if (which == 1)
+                continue;
+            // Each 1 is a separate stroke of white centred in a cell of its own, as wide as
+            // the widest digit.
+            QList<double> strokes;
+            int runStart = -1;
+            for (int x = qFloor(corner.x() + 5); x < boxEnd[which]; ++x) {
+                bool inked = false;
+                for (int y = top; y < top + qRound(text.height()) + 4; ++y)
+                    inked |= shot.pixelColor(x, y).red() > 160;
+                if (inked && runStart < 0)
+                    runStart = x;
+                if (!inked && runStart >= 0) {
+                    strokes.append((runStart + x) / 2.0);
+                    runStart = -1;
+                }
+            }
+            QVERIFY(strokes.size() >= 4);
+            for (int digit = 0; digit < 4; ++digit) {
+                const double cellMiddle = corner.x() + 5 + (digit + 0.5) * cell;
+                QVERIFY2(std::abs(strokes[digit] - cellMiddle) <= 1.5,
+                         qPrintable(QStringLiteral("digit %1 at %2, cell middle %3")
+                                        .arg(digit)
+                                        .arg(strokes[digit])
+                                        .arg(cellMiddle)));
+            }
+        }
+        QVERIFY(boxEnd[0] > 50 + text.width());
+        QCOMPARE(boxEnd[0], boxEnd[1]);
+    }
+
+    // An image as dark as the surround keeps a visible edge.
+    void darkImageEdgeStandsOut() {
+        CanvasHarness h(QSize(1600, 1200), QSize(840, 640), 1, background);
+        const QImage shot = h.canvas->grab().toImage();
+        const QRect image(h.at(QPointF(0, 1200)), h.at(QPointF(1600, 0)) - QPoint(1, 1));
+        const QPoint middle = image.center();
+        // Inside the image at its left, top and right edges, and the step out of it.
+        const QPoint edges[][2] = {{QPoint(image.left(), middle.y()), QPoint(-1, 0)},
+                                   {QPoint(middle.x(), image.top()), QPoint(0, -1)},
+                                   {QPoint(image.right(), middle.y()), QPoint(1, 0)}};
+        for (const auto& [inside, outward] : edges) {
+            QCOMPARE(pixel(shot, inside), background);
+            QVERIFY2(channelDistance(pixel(shot, inside + outward), background) >= 60,
+                     qPrintable(pixel(shot, inside + outward).name()));
+        }
     }
 
     void highlightPreviewTints() {

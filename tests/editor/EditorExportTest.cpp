@@ -111,6 +111,9 @@ private slots:
 
         auto* button = editor->window()->findChild<QPushButton*>(QStringLiteral("copyButton"));
         QCOMPARE(button->text(), QStringLiteral("Copié \u2713"));
+        QCOMPARE(button->accessibleDescription(), QStringLiteral("Copié"));
+        // One check mark: the title's, with no check-mark symbol beside it.
+        QVERIFY(button->icon().isNull());
         QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 15000);
         QVERIFY2(closedAfter >= 540, qPrintable(QString::number(closedAfter)));
     }
