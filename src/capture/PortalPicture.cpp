@@ -6,6 +6,7 @@
 #include "imageio/ImageLoader.h"
 #include "platform/posix/RegularFileReader.h"
 
+#include <QColorSpace>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
@@ -42,10 +43,16 @@ std::variant<QImage, QString> readPortalPicture(const QString& uri) {
         readRegularFile(path, maxFileBytes, RegularFileReader::Links::ownOnly);
     if (const auto* failure = std::get_if<ReadFailure>(&bytes))
         return unreadable(path, describe(*failure));
-    const std::optional<LoadedImage> loaded = decodeImage(std::get<QByteArray>(bytes), 1.0);
+    std::optional<LoadedImage> loaded = decodeImage(std::get<QByteArray>(bytes), 1.0);
     if (!loaded || !loaded->image || loaded->image->isNull())
         return unreadable(path, QStringLiteral("ce n'est pas une image lisible"));
-    return loaded->image->convertToFormat(QImage::Format_RGB32);
+    QImage picture = loaded->image->convertToFormat(QImage::Format_RGB32);
+    // A capture is the screen's pixels as every other grabber hands them over: untagged, taken
+    // as sRGB, and saved with no colour profile. With the loader's copy let go, forgetting a
+    // compositor's tag copies no pixels.
+    loaded.reset();
+    picture.setColorSpace(QColorSpace());
+    return picture;
 }
 
 ScreenShot layoutShot(QImage picture, const std::vector<ScreenArea>& screens,

@@ -2,10 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 #include "editor/ClipboardImage.h"
+#include "imageio/EmbeddedProfile.h"
 #include "imageio/ImageEncoder.h"
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QGuiApplication>
 #include <QImageWriter>
 
@@ -40,7 +42,8 @@ QVariant ClipboardImage::retrieveData(const QString& mimeType, QMetaType) const 
 }
 
 // The TIFF records the same resolution as the PNG, so a reader that sizes images in points
-// gets width / pixels-per-point.
+// gets width / pixels-per-point, and the PNG's colour profile or none. Qt's writer embeds the
+// profile of any valid colour space, sRGB included, so the image is given exactly the PNG's.
 QByteArray ClipboardImage::tiff() const {
     if (!tiffBytes.isEmpty() || !source)
         return tiffBytes;
@@ -48,6 +51,9 @@ QByteArray ClipboardImage::tiff() const {
     const int perMetre = static_cast<int>(std::lround(resolution / 0.0254));
     image.setDotsPerMeterX(perMetre);
     image.setDotsPerMeterY(perMetre);
+    const EmbeddedProfile profile = embeddedProfile(image.colorSpace());
+    image.setColorSpace(profile.isEmpty() ? QColorSpace()
+                                          : QColorSpace::fromIccProfile(profile.icc));
     QBuffer buffer(&tiffBytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "tiff");

@@ -12,7 +12,8 @@ namespace ImageEncoder {
 
 enum class ImageType { png, jpeg };
 
-// One complete PNG or JPEG file recording `dpi` on both axes (JPEG quality 0.92), or nothing.
+// One complete PNG or JPEG file recording `dpi` on both axes (JPEG quality 0.92) and carrying the
+// image's colour profile as embeddedProfile() chooses it, or nothing.
 std::optional<QByteArray> encode(const QImage& image, ImageType type, double dpi);
 
 } // namespace ImageEncoder

@@ -36,8 +36,13 @@ void ignoreMessage(j_common_ptr) {}
 // QRgb pixels as they lie in memory, the unused byte skipped by libjpeg itself.
 constexpr J_COLOR_SPACE rgb32Layout = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
+// The most profile bytes APP2 markers hold: 255 of them, each of 65519 bytes after its tag and
+// numbering. libjpeg would number a 256th marker 0.
+constexpr qsizetype maxProfileBytes = 255 * 65519;
+
 // A libjpeg error leaves this function by longjmp, so it holds no object with a destructor.
-bool compress(JpegJob& job, const QImage& image, UINT16 density, int quality) {
+bool compress(JpegJob& job, const QImage& image, UINT16 density, int quality,
+              const QByteArray& profile) {
     if (setjmp(job.failure))
         return false;
     jpeg_create_compress(&job.cinfo);
@@ -53,6 +58,10 @@ bool compress(JpegJob& job, const QImage& image, UINT16 density, int quality) {
     job.cinfo.X_density = density;
     job.cinfo.Y_density = density;
     jpeg_start_compress(&job.cinfo, TRUE);
+    // Split into markers as ICC.1 Annex B tells, right after the JFIF header.
+    if (!profile.isEmpty() && profile.size() <= maxProfileBytes)
+        jpeg_write_icc_profile(&job.cinfo, reinterpret_cast<const JOCTET*>(profile.constData()),
+                               unsigned(profile.size()));
     while (job.cinfo.next_scanline < job.cinfo.image_height) {
         JSAMPROW rows[16];
         const int count = std::min<int>(16, int(job.cinfo.image_height - job.cinfo.next_scanline));
@@ -97,7 +106,8 @@ QImage opaqueRgb32(const QImage& image) {
 
 namespace JpegEncoder {
 
-std::optional<QByteArray> encode(const QImage& source, double dpi, int quality) {
+std::optional<QByteArray> encode(const QImage& source, double dpi, int quality,
+                                 const EmbeddedProfile& profile) {
     if (source.isNull() || !std::isfinite(dpi) || dpi <= 0)
         return std::nullopt;
     try {
@@ -110,7 +120,7 @@ std::optional<QByteArray> encode(const QImage& source, double dpi, int quality) 
         job.errors.output_message = ignoreMessage;
         job.cinfo.client_data = &job;
         const auto density = UINT16(std::clamp(std::round(dpi), 1.0, 65535.0));
-        const bool written = compress(job, image, density, quality);
+        const bool written = compress(job, image, density, quality, profile.icc);
         jpeg_destroy_compress(&job.cinfo);
         std::optional<QByteArray> result;
         try {

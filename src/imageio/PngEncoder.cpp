@@ -187,8 +187,24 @@ quint32 pixelsPerMetre(double dpi) {
     return quint32(std::clamp(std::round(dpi / 0.0254), 1.0, double(INT_MAX)));
 }
 
+// The iCCP chunk's data: the name, a zero ending it, compression method 0 (zlib), the profile
+// compressed. Nothing when zlib runs out of memory.
+std::optional<QByteArray> iccpData(const EmbeddedProfile& profile) {
+    const auto* icc = reinterpret_cast<const Bytef*>(profile.icc.constData());
+    const auto iccBytes = uLong(profile.icc.size());
+    uLongf compressedBytes = compressBound(iccBytes);
+    QByteArray data = profile.name + QByteArray(2, '\0');
+    const qsizetype header = data.size();
+    data.resize(header + qsizetype(compressedBytes));
+    auto* out = reinterpret_cast<Bytef*>(data.data() + header);
+    if (compress2(out, &compressedBytes, icc, iccBytes, Z_DEFAULT_COMPRESSION) != Z_OK)
+        return std::nullopt;
+    data.truncate(header + qsizetype(compressedBytes));
+    return data;
+}
+
 std::optional<QByteArray> assemble(QSize size, bool withAlpha, double dpi,
-                                   const std::vector<Band>& bands) {
+                                   const EmbeddedProfile& profile, const std::vector<Band>& bands) {
     // CMF 0x78: deflate with a 32 KiB window; FLG 0x5E: level class 1 (levels 2 to 5), no
     // preset dictionary (the priming stays inside the stream), check bits making it divisible
     // by 31.
@@ -212,11 +228,20 @@ std::optional<QByteArray> assemble(QSize size, bool withAlpha, double dpi,
         u32Bytes(quint32(size.width())) + u32Bytes(quint32(size.height())) +
         QByteArray::fromRawData(withAlpha ? "\x08\x06\0\0\0" : "\x08\x02\0\0\0", 5);
     const QByteArray phys = u32Bytes(ppm) + u32Bytes(ppm) + QByteArray(1, '\x01');
+    std::optional<QByteArray> iccp;
+    if (!profile.isEmpty()) {
+        iccp = iccpData(profile);
+        if (!iccp)
+            return std::nullopt;
+    }
+    const qsizetype iccpLength = iccp ? 12 + iccp->size() : 0;
 
     QByteArray out;
-    out.reserve(8 + 25 + 21 + 12 + idatLength + 12);
+    out.reserve(8 + 25 + iccpLength + 21 + 12 + idatLength + 12);
     out.append("\x89PNG\r\n\x1a\n", 8);
     appendChunk(out, "IHDR", {ihdr});
+    if (iccp)
+        appendChunk(out, "iCCP", {*iccp});
     appendChunk(out, "pHYs", {phys});
     appendChunk(out, "IDAT", idat);
     appendChunk(out, "IEND", {});
@@ -240,7 +265,8 @@ QImage packableImage(const QImage& image) {
 
 namespace PngEncoder {
 
-std::optional<QByteArray> encode(const QImage& source, double dpi, int parts) {
+std::optional<QByteArray> encode(const QImage& source, double dpi, int parts,
+                                 const EmbeddedProfile& profile) {
     if (source.isNull() || !std::isfinite(dpi) || dpi <= 0)
         return std::nullopt;
     try {
@@ -259,7 +285,7 @@ std::optional<QByteArray> encode(const QImage& source, double dpi, int parts) {
         std::vector<Band> bands = splitRows(image.height(), scanline, parts);
         if (!deflateBands(image, withAlpha, bands))
             return std::nullopt;
-        return assemble(image.size(), withAlpha, dpi, bands);
+        return assemble(image.size(), withAlpha, dpi, profile, bands);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "imageio/EmbeddedProfile.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -14,10 +16,12 @@ namespace PngEncoder {
 inline constexpr int automaticParts = 0;
 
 // One PNG file of `image`: 8-bit RGB when every pixel is opaque, otherwise non-premultiplied
-// RGBA, with a pHYs chunk of `dpi` on both axes. The rows are cut into `parts` bands compressed
-// in parallel into one zlib stream; the bytes depend only on the image, `dpi` and the number of
-// bands, never on the number of threads or their timing. Nothing when `dpi` is not positive and
-// finite, the image is null, or memory runs out.
-std::optional<QByteArray> encode(const QImage& image, double dpi, int parts = automaticParts);
+// RGBA, with a pHYs chunk of `dpi` on both axes, and an iCCP chunk of `profile` unless it is
+// empty. The rows are cut into `parts` bands compressed in parallel into one zlib stream; the
+// bytes depend only on the image, `dpi`, the profile and the number of bands, never on the number
+// of threads or their timing. Nothing when `dpi` is not positive and finite, the image is null,
+// or memory runs out.
+std::optional<QByteArray> encode(const QImage& image, double dpi, int parts = automaticParts,
+                                 const EmbeddedProfile& profile = {});
 
 } // namespace PngEncoder

@@ -36,6 +36,15 @@ inline QByteArray physChunk(quint32 perUnitX, quint8 unit) {
     return pngChunk("pHYs", bigEndian32(perUnitX) + bigEndian32(perUnitX) + char(unit));
 }
 
+// An iCCP chunk named "icc" holding `profile`, whatever it is.
+inline QByteArray iccpChunk(const QByteArray& profile) {
+    QByteArray compressed(qsizetype(compressBound(uLong(profile.size()))), '\0');
+    uLongf size = uLongf(compressed.size());
+    compress(reinterpret_cast<Bytef*>(compressed.data()), &size,
+             reinterpret_cast<const Bytef*>(profile.constData()), uLong(profile.size()));
+    return pngChunk("iCCP", QByteArray("icc\0\0", 5) + compressed.first(qsizetype(size)));
+}
+
 // A PNG of `size` whose rows all hold `row` (unfiltered). `rowsStored` rows go into the image
 // data (all by default); `beforeData` is spliced in after IHDR, `afterData` after IDAT.
 struct Png {
@@ -115,6 +124,16 @@ inline QByteArray withExif(QByteArray jpeg, const QByteArray& tiff, bool keepJfi
     if (!keepJfif)
         jpeg.remove(2, 18);
     return jpeg.insert(keepJfif ? 20 : 2, segment + payload);
+}
+
+// `jpeg` with `profile` in one APP2 ICC marker right after SOI, whatever the profile is (up to
+// 65519 bytes).
+inline QByteArray withIccMarker(QByteArray jpeg, const QByteArray& profile) {
+    const QByteArray payload = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
+    QByteArray segment("\xFF\xE2", 2);
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xFF);
+    return jpeg.insert(2, segment + payload);
 }
 
 enum class ByteOrder { Big, Little };

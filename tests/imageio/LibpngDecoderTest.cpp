@@ -62,14 +62,6 @@ QByteArray keyedRgb(const QByteArray& chunks) {
     return crafted::png(recipe);
 }
 
-QByteArray iccpChunk(const QByteArray& profile) {
-    QByteArray compressed(qsizetype(compressBound(uLong(profile.size()))), '\0');
-    uLongf size = uLongf(compressed.size());
-    compress(reinterpret_cast<Bytef*>(compressed.data()), &size,
-             reinterpret_cast<const Bytef*>(profile.constData()), uLong(profile.size()));
-    return crafted::pngChunk("iCCP", QByteArray("icc\0\0", 5) + compressed.first(qsizetype(size)));
-}
-
 QByteArray chrmChunk(const QList<quint32>& values) {
     QByteArray data;
     for (quint32 value : values)
@@ -130,7 +122,8 @@ private slots:
         QTest::addColumn<QByteArray>("chunks");
         const QByteArray gamma = crafted::pngChunk("gAMA", crafted::bigEndian32(45455));
         const QByteArray srgb = crafted::pngChunk("sRGB", QByteArray(1, '\0'));
-        const QByteArray displayP3 = iccpChunk(QColorSpace(QColorSpace::DisplayP3).iccProfile());
+        const QByteArray displayP3 =
+            crafted::iccpChunk(QColorSpace(QColorSpace::DisplayP3).iccProfile());
         QTest::newRow("none") << QByteArray();
         QTest::newRow("pHYs") << crafted::physChunk(5669, 1);
         QTest::newRow("gAMA") << gamma;
@@ -142,7 +135,7 @@ private slots:
         QTest::newRow("sRGB and gAMA") << srgb + gamma;
         QTest::newRow("iCCP") << displayP3;
         QTest::newRow("iCCP and sRGB") << displayP3 + srgb;
-        QTest::newRow("iCCP of nonsense, gAMA") << iccpChunk("not a profile") + gamma;
+        QTest::newRow("iCCP of nonsense, gAMA") << crafted::iccpChunk("not a profile") + gamma;
     }
 
     void metadataAsQt() {

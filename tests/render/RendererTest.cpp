@@ -3,6 +3,9 @@
 
 #include "render/Renderer.h"
 
+#include "IccProfiles.h"
+
+#include <QColorSpace>
 #include <QPainter>
 #include <QTest>
 
@@ -273,6 +276,37 @@ private slots:
     void nullBaseIsReturnedAsIs() {
         const EditState state{makeImageRef(QImage()), {HighlightAnnotation{QRectF(0, 0, 1, 1)}}};
         QCOMPARE(Renderer::render(state, QImage()).get(), state.base.get());
+    }
+
+    // Pixels keep the colours they meant: the blurred source, the flattened image and a crop of
+    // it carry the base's colour space, down to its profile's bytes, whatever the base's format.
+    void colourSpaceSurvivesBlurFlatteningAndCrop_data() {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("annotated");
+        QTest::newRow("RGB32") << QImage::Format_RGB32 << true;
+        QTest::newRow("RGB32, nothing drawn") << QImage::Format_RGB32 << false;
+        QTest::newRow("premultiplied") << QImage::Format_ARGB32_Premultiplied << true;
+        QTest::newRow("RGB888") << QImage::Format_RGB888 << true;
+    }
+    void colourSpaceSurvivesBlurFlatteningAndCrop() {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, annotated);
+        const QByteArray profile = icc::markedDisplayP3();
+        QImage base = filled({60, 40}, QColor(200, 120, 40), format);
+        base.setColorSpace(QColorSpace::fromIccProfile(profile));
+        const ImageRef blurred = Renderer::makeBlurred(makeImageRef(base));
+        QCOMPARE(blurred->colorSpace().iccProfile(), profile);
+        std::vector<Annotation> items;
+        if (annotated)
+            items = {HighlightAnnotation{QRectF(0, 0, 30, 10)},
+                     BlurAnnotation{QRectF(30, 0, 30, 20)},
+                     TextAnnotation{QStringLiteral("Ici"), QPointF(5, 20), Qt::red, 12}};
+        const ImageRef flat = Renderer::render(stateOf(base, items), *blurred);
+        QVERIFY(!flat->isNull());
+        QCOMPARE(flat->colorSpace().iccProfile(), profile);
+        const std::optional<QImage> cut = Renderer::crop(*flat, QRectF(10, 5, 30, 20));
+        QVERIFY(cut);
+        QCOMPARE(cut->colorSpace().iccProfile(), profile);
     }
 
     // The live preview draws through a scaled transform; rectangles land where they would in

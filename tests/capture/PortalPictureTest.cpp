@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+
+// The picture a screenshot portal answers with becomes a capture like any grab: its pixels as
+// they are, untagged, so the capture file carries no colour profile even when the compositor's
+// picture did.
+#include "capture/PortalPicture.h"
+#include "imageio/ImageEncoder.h"
+
+#include "IccProfiles.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+class PortalPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pictureIsTakenUntagged_data() {
+        QTest::addColumn<QColorSpace>("space");
+        QTest::addColumn<QImage::Format>("format");
+        const QColorSpace displayP3 = QColorSpace::fromIccProfile(icc::markedDisplayP3());
+        QTest::newRow("untagged") << QColorSpace() << QImage::Format_RGB32;
+        QTest::newRow("Display P3") << displayP3 << QImage::Format_RGB32;
+        QTest::newRow("Display P3, with alpha") << displayP3 << QImage::Format_ARGB32;
+    }
+
+    void pictureIsTakenUntagged() {
+        QFETCH(QColorSpace, space);
+        QFETCH(QImage::Format, format);
+        QImage image(64, 40, format);
+        image.fill(QColor(30, 160, 90));
+        image.setColorSpace(space);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("screenshot.png"));
+        QVERIFY(QImageWriter(path, "png").write(image));
+
+        const std::variant<QImage, QString> read =
+            readPortalPicture(QUrl::fromLocalFile(path).toString());
+
+        QVERIFY(std::holds_alternative<QImage>(read));
+        const QImage& picture = std::get<QImage>(read);
+        QCOMPARE(picture.format(), QImage::Format_RGB32);
+        QCOMPARE(picture.pixel(10, 10), qRgb(30, 160, 90));
+        QVERIFY(!picture.colorSpace().isValid());
+        const std::optional<QByteArray> capture =
+            ImageEncoder::encode(picture, ImageEncoder::ImageType::png, 72);
+        QVERIFY(capture);
+        QVERIFY(!capture->contains("iCCP"));
+    }
+};
+
+QTEST_GUILESS_MAIN(PortalPictureTest)
+#include "PortalPictureTest.moc"
