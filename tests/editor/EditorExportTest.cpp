@@ -199,6 +199,10 @@ private slots:
         typeName(dialog, QStringLiteral("a.b.png"));
         emit dialog->filterSelected(FormatHandler::jpegFilter);
         QCOMPARE(nameField(dialog), QStringLiteral("a.b.jpg"));
+        // A dot in a typed folder is no extension.
+        typeName(dialog, QStringLiteral("v1.2/shot"));
+        emit dialog->filterSelected(FormatHandler::jpegFilter);
+        QCOMPARE(nameField(dialog), QStringLiteral("v1.2/shot.jpg"));
         dialog->reject();
         QCOMPARE(closes, 0);
     }
