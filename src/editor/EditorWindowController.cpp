@@ -14,6 +14,7 @@
 #include "editor/ImageExporter.h"
 #include "editor/InfoLabel.h"
 #include "editor/InitialWindowSize.h"
+#include "editor/SaveStartFolder.h"
 #include "editor/ToolSegment.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,12 +64,8 @@ QSettings settings() {
     return QSettings(QStringLiteral("Pixelmarque"), QStringLiteral("Pixelmarque"));
 }
 
-QString saveStartFolder() {
-    const QString last = settings().value(lastSaveDirectoryKey).toString();
-    if (!last.isEmpty())
-        return last;
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return desktops.isEmpty() ? QString() : desktops.constFirst();
+QString startFolder() {
+    return saveStartFolder(settings().value(lastSaveDirectoryKey).toString());
 }
 
 struct SegmentEntry {
@@ -398,9 +394,7 @@ void EditorWindowController::saveImage() {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setNameFilters({FormatHandler::pngFilter, FormatHandler::jpegFilter});
-    const QString start = saveStartFolder();
-    if (!start.isEmpty())
-        dialog->setDirectory(start);
+    dialog->setDirectory(startFolder());
     dialog->selectFile(defaultName() + QStringLiteral(".png"));
     auto* format = new FormatHandler(dialog, dialog);
     connect(dialog, &QFileDialog::filterSelected, format, &FormatHandler::changed);
