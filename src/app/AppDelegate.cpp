@@ -73,7 +73,7 @@ void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
 }
 
 void AppDelegate::openImage() {
-    if (const std::optional<QString> chosen = chooseImageFile())
+    if (const std::optional<QString> chosen = chooseImageFile(services.editor.fileChooser().get()))
         openEditor(*chosen, 1.0);
 }
 

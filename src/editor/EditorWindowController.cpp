@@ -7,6 +7,7 @@
 #include "editor/AccentButton.h"
 #include "editor/ColorSwatch.h"
 #include "editor/ControlLook.h"
+#include "editor/DesktopSaveDialog.h"
 #include "editor/EditorIcons.h"
 #include "editor/EditorWindow.h"
 #include "editor/FormatHandler.h"
@@ -14,6 +15,7 @@
 #include "editor/ImageExporter.h"
 #include "editor/InfoLabel.h"
 #include "editor/InitialWindowSize.h"
+#include "editor/SaveStartFolder.h"
 #include "editor/ToolSegment.h"
 
 #include <QAbstractButton>
@@ -28,7 +30,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,12 +65,8 @@ QSettings settings() {
     return QSettings(QStringLiteral("Pixelmarque"), QStringLiteral("Pixelmarque"));
 }
 
-QString saveStartFolder() {
-    const QString last = settings().value(lastSaveDirectoryKey).toString();
-    if (!last.isEmpty())
-        return last;
-    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    return desktops.isEmpty() ? QString() : desktops.constFirst();
+QString startFolder() {
+    return saveStartFolder(settings().value(lastSaveDirectoryKey).toString());
 }
 
 struct SegmentEntry {
@@ -384,13 +381,31 @@ void EditorWindowController::copyImage() {
 }
 
 void EditorWindowController::saveImage() {
-    if (!editorWindow)
+    if (!editorWindow || (desktopSave && desktopSave->isOpen()))
         return;
     const std::optional<ImageRef> image = imageToExport();
     if (!image)
         return;
-    // Qt's own dialog: it is the one that can be window-modal on every desktop and that lets the
-    // format choice rewrite the name.
+    if (const std::shared_ptr<FileChooser> chooser = platform.fileChooser())
+        saveWithDesktopDialog(*chooser, *image);
+    else
+        saveWithWidgetDialog(*image);
+}
+
+void EditorWindowController::saveWithDesktopDialog(FileChooser& chooser, const ImageRef& image) {
+    // The dialog object dies with this controller, and its callbacks with it.
+    desktopSave = std::make_unique<DesktopSaveDialog>(editorWindow.get());
+    desktopSave->onChosen = [this, image](const QString& path) { finishSave(path, image); };
+    desktopSave->onNotLocal = [this] {
+        showAlert(QStringLiteral("Pixelmarque enregistre seulement dans les dossiers de cet "
+                                 "ordinateur : l'image n'a pas été enregistrée."));
+    };
+    desktopSave->open(chooser, defaultName() + QStringLiteral(".png"), startFolder());
+}
+
+// Qt's own dialog, where the desktop has none: it can be window-modal on every desktop and lets
+// the format choice rewrite the name.
+void EditorWindowController::saveWithWidgetDialog(const ImageRef& image) {
     auto* dialog = new QFileDialog(editorWindow.get());
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -398,18 +413,16 @@ void EditorWindowController::saveImage() {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setNameFilters({FormatHandler::pngFilter, FormatHandler::jpegFilter});
-    const QString start = saveStartFolder();
-    if (!start.isEmpty())
-        dialog->setDirectory(start);
+    dialog->setDirectory(startFolder());
     dialog->selectFile(defaultName() + QStringLiteral(".png"));
     auto* format = new FormatHandler(dialog, dialog);
     connect(dialog, &QFileDialog::filterSelected, format, &FormatHandler::changed);
     const QPointer<EditorWindowController> self(this);
-    const ImageRef rendered = *image;
-    connect(dialog, &QFileDialog::fileSelected, this, [self, rendered](const QString& path) {
-        if (self && !path.isEmpty())
-            self->finishSave(path, rendered);
-    });
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [self, rendered = image](const QString& path) {
+                if (self && !path.isEmpty())
+                    self->finishSave(path, rendered);
+            });
     dialog->open();
 }
 

@@ -20,6 +20,7 @@ class AccentButton;
 class CanvasView;
 class ImageExporter;
 class ColorSwatch;
+class DesktopSaveDialog;
 class EditorWindow;
 class InfoLabel;
 class QButtonGroup;
@@ -76,6 +77,8 @@ private:
 
     std::optional<ImageRef> imageToExport();
     void showAlert(const QString& message);
+    void saveWithDesktopDialog(FileChooser& chooser, const ImageRef& image);
+    void saveWithWidgetDialog(const ImageRef& image);
     void finishSave(const QString& path, const ImageRef& image);
     void showShareMenu(const QString& filePath);
 
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<EditorWindow> editorWindow;
     EditorServices platform;
     std::unique_ptr<ImageExporter> exporter;
+    std::unique_ptr<DesktopSaveDialog> desktopSave;
 
     QButtonGroup* toolControl = nullptr;
     std::vector<ColorSwatch*> swatches;

@@ -3,6 +3,8 @@
 
 #include "editor/FormatHandler.h"
 
+#include "editor/SaveName.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -18,13 +20,8 @@ void FormatHandler::changed(const QString& nameFilter) {
     if (!panel)
         return;
     const bool jpeg = nameFilter == jpegFilter;
-    const QString extension = jpeg ? QStringLiteral("jpg") : QStringLiteral("png");
-    // Only the last extension goes: "a.b.png" keeps "a.b".
-    QString base = currentName();
-    const int dot = base.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0)
-        base.truncate(dot);
-    const QString name = base + QLatin1Char('.') + extension;
+    const QString name =
+        withExtension(currentName(), jpeg ? QStringLiteral("jpg") : QStringLiteral("png"));
     // selectFile() leaves the field alone while it has the focus; set the text itself.
     if (auto* field = nameField())
         field->setText(name);

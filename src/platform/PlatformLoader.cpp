@@ -6,6 +6,7 @@
 #include "platform/null/GrantedCapturePermission.h"
 #include "platform/null/NullShareServices.h"
 #include "platform/null/NullSound.h"
+#include "platform/portal/PortalFileChooser.h"
 #include "platform/portal/PortalHotKeys.h"
 #include "platform/x11/XcbHotKeys.h"
 #include "platform/xdg/XdgAutostart.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+
+#include <optional>
 
 namespace {
 
@@ -82,6 +85,28 @@ std::shared_ptr<LoginItem> loginItem() {
 std::shared_ptr<CapturePermission> capturePermission() {
     static const auto granted = std::make_shared<GrantedCapturePermission>();
     return granted;
+}
+
+std::shared_ptr<FileChooser> fileChooser() {
+    static std::optional<std::shared_ptr<FileChooser>> chosen;
+    if (chosen)
+        return *chosen;
+    if (nullForced()) {
+        chosen.emplace();
+        return nullptr;
+    }
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    switch (PortalFileChooser::availability(bus)) {
+    case PortalFileChooser::Availability::offered:
+        chosen = std::make_shared<PortalFileChooser>(bus);
+        break;
+    case PortalFileChooser::Availability::absent:
+        chosen.emplace();
+        break;
+    case PortalFileChooser::Availability::unknown:
+        return nullptr; // this once
+    }
+    return *chosen;
 }
 
 std::unique_ptr<HotKeys> hotKeys() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/CapturePermission.h"
+#include "platform/FileChooser.h"
 #include "platform/HotKeys.h"
 #include "platform/LoginItem.h"
 #include "platform/ShareServices.h"
@@ -33,6 +34,12 @@ std::shared_ptr<LoginItem> loginItem();
 
 // Always granted: X11 has no such permission, and the screenshot portal asks at each capture.
 std::shared_ptr<CapturePermission> capturePermission();
+
+// The desktop's own file dialogs through the FileChooser portal, where the session bus has a
+// portal that offers it; otherwise none (also with the null platform), and the toolkit's own
+// dialog serves. The bus is asked at the first call, when the first dialog opens, and the
+// choice kept for the process once the portal has answered either way.
+std::shared_ptr<FileChooser> fileChooser();
 
 // X11's key grabs, the GlobalShortcuts portal on Wayland, or nothing (when neither is there, or
 // with the null platform). Needs the QGuiApplication.

@@ -199,8 +199,34 @@ private slots:
         typeName(dialog, QStringLiteral("a.b.png"));
         emit dialog->filterSelected(FormatHandler::jpegFilter);
         QCOMPARE(nameField(dialog), QStringLiteral("a.b.jpg"));
+        // A dot in a typed folder is no extension.
+        typeName(dialog, QStringLiteral("v1.2/shot"));
+        emit dialog->filterSelected(FormatHandler::jpegFilter);
+        QCOMPARE(nameField(dialog), QStringLiteral("v1.2/shot.jpg"));
         dialog->reject();
         QCOMPARE(closes, 0);
+    }
+
+    // A last save folder that has gone, then a home without a desktop folder: the dialog opens
+    // on a folder that exists, never on the working folder.
+    void dialogStartsInAFolderThatExists() {
+        QSettings(QStringLiteral("Pixelmarque"), QStringLiteral("Pixelmarque"))
+            .setValue(QStringLiteral("lastSaveDirectory"), home.filePath(QStringLiteral("gone")));
+        QTemporaryDir working;
+        QVERIFY(QDir::setCurrent(working.path()));
+        int closes = 0;
+        auto editor = annotatedEditor(&closes);
+        const QString desktop = home.filePath(QStringLiteral("Desktop"));
+        for (const QString& expected : {desktop, home.path()}) {
+            QFileDialog* dialog = openSaveDialog(*editor);
+            QVERIFY(dialog);
+            QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(expected).canonicalPath());
+            dialog->reject();
+            QTRY_VERIFY(!editor->window()->findChild<QFileDialog*>());
+            QVERIFY(QDir(desktop).removeRecursively());
+        }
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Desktop")));
+        QVERIFY(QDir::setCurrent(QDir::rootPath()));
     }
 
     // A write-protected file stays as it was; the editor stays open with its edits.

@@ -71,6 +71,17 @@ bool PortalRequest::start(const QString& interface, const QString& method,
     return true;
 }
 
+void PortalRequest::close() {
+    if (listenedPath.isEmpty())
+        return;
+    QDBusMessage closing = QDBusMessage::createMethodCall(
+        portalService, listenedPath, requestInterface, QStringLiteral("Close"));
+    // A portal that has gone is not started again just to be told.
+    closing.setAutoStartService(false);
+    bus.send(closing);
+    unlisten();
+}
+
 void PortalRequest::onResponse(uint response, const QVariantMap& results) {
     unlisten();
     emit responded(response, results);

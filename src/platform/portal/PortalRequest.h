@@ -30,6 +30,10 @@ public:
     // Whether an answer is still waited for.
     bool isPending() const { return !listenedPath.isEmpty(); }
 
+    // Asks the portal to end the request still waited for (closing a dialog it shows) and
+    // forgets it: no answer is reported any more.
+    void close();
+
 signals:
     // The portal's answer: 0 success (with its results), 1 cancelled by the user, 2 other.
     void responded(uint response, const QVariantMap& results);
