@@ -3,6 +3,7 @@
 
 #include "editor/EditorWindowController.h"
 
+#include "canvas/BusyCursor.h"
 #include "canvas/CanvasView.h"
 #include "editor/ColorSwatch.h"
 #include "editor/EditorIcons.h"
@@ -376,7 +377,10 @@ void EditorWindowController::showAlert(const QString& message) {
     alert->open();
 }
 
+// Flattening and encoding a large image hold the event loop up: each export shows the busy cursor
+// meanwhile (BusyCursor says from which size).
 void EditorWindowController::copyImage() {
+    const BusyCursor busy(canvasView->imageSize());
     const std::optional<ImageRef> image = imageToExport();
     if (!image || !exporter->copy(*image))
         return;
@@ -390,6 +394,7 @@ void EditorWindowController::copyImage() {
 void EditorWindowController::saveImage() {
     if (!editorWindow)
         return;
+    const BusyCursor busy(canvasView->imageSize());
     const std::optional<ImageRef> image = imageToExport();
     if (!image)
         return;
@@ -418,6 +423,7 @@ void EditorWindowController::saveImage() {
 }
 
 void EditorWindowController::finishSave(const QString& path, const ImageRef& image) {
+    const BusyCursor busy(image->size());
     const ImageExporter::SaveResult saved = exporter->save(path, image);
     if (saved.status == ImageExporter::SaveResult::Status::notEncoded)
         return;
@@ -431,6 +437,7 @@ void EditorWindowController::finishSave(const QString& path, const ImageRef& ima
 }
 
 void EditorWindowController::shareImage() {
+    const BusyCursor busy(canvasView->imageSize());
     const std::optional<ImageRef> image = imageToExport();
     if (!image)
         return;
