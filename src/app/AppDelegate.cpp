@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppAlerts.h"
+#include "app/AppIcons.h"
 #include "app/FallbackWindow.h"
 #include "app/ImageFile.h"
 #include "app/ImageFileDialog.h"
@@ -105,6 +106,8 @@ void AppDelegate::openImage() {
 void AppDelegate::applicationDidFinishLaunching() {
     // The app lives in the tray: closing the last editor must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window of ours (editors, alerts, dialogs, the stand-in window) shows it.
+    QGuiApplication::setWindowIcon(AppIcons::application());
     status = std::make_unique<StatusMenu>(menuCommands(),
                                           [this] { return services.loginItem->isEnabled(); });
     quitKey = std::make_unique<QuitKey>([this] { quit(); });

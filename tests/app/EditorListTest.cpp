@@ -5,6 +5,7 @@
 // identity on close, and the keys that reach a label being typed or quit the app.
 #include "AppTestSupport.h"
 #include "CraftedImages.h"
+#include "app/AppIcons.h"
 #include "canvas/CanvasView.h"
 #include "editor/EditorWindow.h"
 #include "editor/EditorWindowController.h"
@@ -68,6 +69,8 @@ private slots:
         EditorWindow* window = launched.editor(0).window();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Pixelmarque"));
+        QCOMPARE(window->windowIcon().pixmap(64).toImage(),
+                 AppIcons::application().pixmap(64).toImage());
         QCOMPARE(launched.imageSize(0), QSize(640, 400));
         const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
         const QPoint offset = window->frameGeometry().center() - screenCentre;
