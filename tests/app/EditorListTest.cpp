@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "CraftedImages.h"
 #include "app/AppIcons.h"
+#include "app/EditorPlacement.h"
 #include "canvas/CanvasView.h"
 #include "editor/EditorWindow.h"
 #include "editor/EditorWindowController.h"
@@ -62,7 +63,9 @@ class EditorListTest : public QObject {
 private slots:
     void initTestCase() { loadFrenchCatalogue(); }
 
-    void opensCentredInFront() {
+    // The first editor is centred, in front and focused; the next ones cascade from the newest
+    // still open, which takes the place of a closed one back.
+    void opensCentredThenCascades() {
         Launched launched;
         launched.app->openEditor(launched.png(QStringLiteral("shot.png"), QSize(640, 400)), 1.0);
         QCOMPARE(launched.app->editors().size(), std::size_t(1));
@@ -76,11 +79,20 @@ private slots:
         const QPoint offset = window->frameGeometry().center() - screenCentre;
         QVERIFY2(offset.manhattanLength() <= 1,
                  qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
-        // A second editor opens at the same place, in front and focused.
-        launched.app->openEditor(launched.png(QStringLiteral("other.png"), QSize(300, 200)), 1.0);
+
+        // The offscreen platform draws no title bar: the step is the default one.
+        const QPoint step(EditorPlacement::defaultStep, EditorPlacement::defaultStep);
+        launched.app->openEditor(launched.png(QStringLiteral("other.png"), QSize(640, 400)), 1.0);
         EditorWindow* second = launched.editor(1).window();
         QVERIFY(QTest::qWaitForWindowActive(second));
-        QCOMPARE(second->frameGeometry().center(), window->frameGeometry().center());
+        QCOMPARE(second->frameGeometry().topLeft(), window->frameGeometry().topLeft() + step);
+        const QPoint secondPlace = second->frameGeometry().topLeft();
+
+        second->close();
+        launched.app->openEditor(launched.png(QStringLiteral("third.png"), QSize(640, 400)), 1.0);
+        EditorWindow* third = launched.editor(1).window();
+        QVERIFY(QTest::qWaitForWindowActive(third));
+        QCOMPARE(third->frameGeometry().topLeft(), secondPlace);
     }
 
     // The capture path passes the screens' floor; a file opened from the menu passes 1.
