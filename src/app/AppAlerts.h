@@ -5,6 +5,6 @@
 
 class QString;
 
-// Runs the app's modal alert: "Pixelmarque" above a fixed French message, with one OK button.
-// Returns once the user has dismissed it.
+// Runs the app's modal alert: "Pixelmarque" above a French message the user can select and copy,
+// with one OK button, wide enough for its title. Returns once the user has dismissed it.
 void runAlert(const QString& message);

@@ -4,11 +4,14 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppAlerts.h"
+#include "app/AppIcons.h"
 #include "app/FallbackWindow.h"
 #include "app/ImageFile.h"
 #include "app/ImageFileDialog.h"
+#include "app/LoadFailure.h"
 #include "app/QuitKey.h"
 #include "app/Relaunch.h"
+#include "canvas/BusyCursor.h"
 #include "editor/EditorWindowController.h"
 
 #include <QApplication>
@@ -62,24 +65,49 @@ StatusMenu::Commands AppDelegate::menuCommands() {
             [this] { relaunch(); },          [this] { quit(); }};
 }
 
-void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
+// Reads, decodes and opens the editor under the busy cursor, whatever the file: its size is
+// unknown before it is read, the disk may be slow, and the step ends in a new window, so a short
+// appearance of the cursor reads as "opening" rather than as a flicker. Returns the reason when
+// the file gives no image.
+std::optional<QString> AppDelegate::loadEditor(const QString& path, double minPixelsPerPoint) {
+    const BusyCursor busy;
     std::variant<LoadedImage, QString> loaded = readImageFile(path, minPixelsPerPoint);
-    auto* image = std::get_if<LoadedImage>(&loaded);
-    if (!image) {
+    if (auto* reason = std::get_if<QString>(&loaded))
+        return std::move(*reason);
+    auto& image = std::get<LoadedImage>(loaded);
+    editorList.open(std::move(image.image), image.pixelsPerPoint);
+    return std::nullopt;
+}
+
+// The capture file is the app's own, under a name that means nothing to the user: the alert
+// does not name it.
+void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
+    if (loadEditor(path, minPixelsPerPoint))
         runAlert(QStringLiteral("Impossible de lire l'image."));
-        return;
+}
+
+// The editors that can open do so first; the one alert comes over them, and requests that
+// arrive while it is up wait in the queue (runPendingRequests()).
+void AppDelegate::openFiles(const QStringList& paths) {
+    std::vector<LoadFailure> failures;
+    for (const QString& path : paths) {
+        if (std::optional<QString> reason = loadEditor(path, 1.0))
+            failures.push_back({path, std::move(*reason)});
     }
-    editorList.open(std::move(image->image), image->pixelsPerPoint);
+    if (!failures.empty())
+        runAlert(loadFailureMessage(failures));
 }
 
 void AppDelegate::openImage() {
     if (const std::optional<QString> chosen = chooseImageFile(services.editor.fileChooser().get()))
-        openEditor(*chosen, 1.0);
+        openFiles({*chosen});
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The app lives in the tray: closing the last editor must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window of ours (editors, alerts, dialogs, the stand-in window) shows it.
+    QGuiApplication::setWindowIcon(AppIcons::application());
     status = std::make_unique<StatusMenu>(menuCommands(),
                                           [this] { return services.loginItem->isEnabled(); });
     quitKey = std::make_unique<QuitKey>([this] { quit(); });
@@ -127,8 +155,8 @@ void AppDelegate::perform(const AppRequest& request) {
     case AppRequest::Action::open:
         if (request.files.isEmpty())
             openImage();
-        for (const QString& file : request.files)
-            openEditor(file, 1.0);
+        else
+            openFiles(request.files);
         break;
     case AppRequest::Action::capture:
         switch (request.capture) {

@@ -50,9 +50,12 @@ public:
     // requests run in the order they came once no such dialog is left.
     void handle(const AppRequest& request);
 
-    // Reads and decodes the file; on success opens a new editor, centred and in front, otherwise
-    // tells the user and opens nothing.
+    // Reads and decodes a capture file; on success opens a new editor in front, otherwise tells
+    // the user and opens nothing.
     void openEditor(const QString& path, double minPixelsPerPoint);
+    // Opens an editor for each file the user named that loads, in order, then tells in one
+    // alert which of them did not and why.
+    void openFiles(const QStringList& paths);
     // Lets the user choose one image file and opens it.
     void openImage();
 
@@ -87,6 +90,7 @@ public:
 private:
     StatusMenu::Commands menuCommands();
 
+    std::optional<QString> loadEditor(const QString& path, double minPixelsPerPoint);
     void perform(const AppRequest& request);
     void runPendingRequests();
     void runCapture(CaptureKind kind);

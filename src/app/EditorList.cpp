@@ -3,6 +3,7 @@
 
 #include "app/EditorList.h"
 
+#include "app/EditorPlacement.h"
 #include "editor/EditorWindow.h"
 #include "editor/EditorWindowController.h"
 #include "platform/posix/SystemCalls.h"
@@ -13,19 +14,41 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 // New editors open on the screen the user is looking at, which is where the pointer is.
-void centreOnScreen(QWidget& window) {
+const QScreen* screenUnderPointer() {
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// The frame of the newest editor still open, and its title bar's height as the window manager
+// drew it (none before it is shown, or on a platform without frames).
+struct Neighbour {
+    QRect frame;
+    int titleBar = 0;
+};
+
+std::optional<Neighbour>
+newestOpen(const std::vector<std::unique_ptr<EditorWindowController>>& list) {
+    if (list.empty() || !list.back()->window()->isVisible())
+        return std::nullopt;
+    const EditorWindow& window = *list.back()->window();
+    return Neighbour{window.frameGeometry(),
+                     window.geometry().top() - window.frameGeometry().top()};
+}
+
+void place(QWidget& window, const std::optional<Neighbour>& newest) {
+    const QScreen* screen = screenUnderPointer();
     if (!screen)
         return;
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
+    const int step = newest ? std::max(EditorPlacement::defaultStep, newest->titleBar)
+                            : EditorPlacement::defaultStep;
+    window.move(
+        EditorPlacement::position(window.frameGeometry().size(), screen->availableGeometry(),
+                                  newest ? std::optional(newest->frame) : std::nullopt, step));
 }
 
 // glibc keeps freed memory in its heaps for reuse; an editor holds tens of megabytes of pixels
@@ -50,12 +73,13 @@ void EditorList::open(ImageRef image, double pixelsPerPoint) {
             self->remove(closing);
     };
     EditorWindow& window = *controller->window();
+    const std::optional<Neighbour> newest = newestOpen(list);
     list.push_back(std::move(controller));
     // Placed before it is shown, so that it does not jump, and again once shown, when the
     // window manager may have told the size of its frame.
-    centreOnScreen(window);
+    place(window, newest);
     window.show();
-    centreOnScreen(window);
+    place(window, newest);
     window.raise();
     window.activateWindow();
 }

@@ -13,8 +13,9 @@
 
 class EditorWindowController;
 
-// The open editors, in the order they were opened: each new one centred on the screen under the
-// pointer and in front, and each removed when its window closes.
+// The open editors, in the order they were opened: each new one in front, on the screen under the
+// pointer, centred or a step down from the newest one still open (EditorPlacement), and each
+// removed when its window closes.
 class EditorList : public QObject {
     Q_OBJECT
 

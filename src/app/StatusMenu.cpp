@@ -3,29 +3,12 @@
 
 #include "app/StatusMenu.h"
 
+#include "app/AppIcons.h"
 #include "app/FallbackWindow.h"
 
 #include <QCursor>
-#include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
-
-namespace {
-
-QIcon bundledIcon() {
-    return QIcon(QStringLiteral(":/pixelmarque/app/icons/viewfinder.svg"));
-}
-
-// The installed symbolic icon when there is one: a panel that gets the icon by name recolours
-// symbolic icons to match itself. Otherwise the bundled drawing of the same viewfinder.
-QIcon trayIcon() {
-    QIcon icon =
-        QIcon::fromTheme(QStringLiteral("org.pixelmarque.Pixelmarque-symbolic"), bundledIcon());
-    icon.setIsMask(true);
-    return icon;
-}
-
-} // namespace
 
 StatusMenu::StatusMenu(Commands menuCommands, std::function<bool()> loginEnabled)
     : commands(std::move(menuCommands))
@@ -74,7 +57,7 @@ void StatusMenu::refreshLoginCheck() {
 }
 
 void StatusMenu::showTrayIcon() {
-    statusItem = std::make_unique<QSystemTrayIcon>(trayIcon());
+    statusItem = std::make_unique<QSystemTrayIcon>(AppIcons::tray());
     statusItem->setToolTip(QStringLiteral("Pixelmarque"));
     statusItem->setContextMenu(items.get());
     // A status item opens its menu on a plain click too, not only on the context click.
@@ -88,7 +71,5 @@ void StatusMenu::showTrayIcon() {
 
 void StatusMenu::showFallbackWindow() {
     fallback = std::make_unique<FallbackWindow>(*items, loginItem, isLoginEnabled);
-    fallback->setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("org.pixelmarque.Pixelmarque"), bundledIcon()));
     fallback->show();
 }

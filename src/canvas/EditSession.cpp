@@ -3,6 +3,7 @@
 
 #include "canvas/EditSession.h"
 
+#include "canvas/BusyCursor.h"
 #include "render/Renderer.h"
 
 EditSession::EditSession(ImageRef image, double pixelsPerPoint)
@@ -57,6 +58,8 @@ ImageRef EditSession::renderedImage() {
 
 const QImage& EditSession::blurred() {
     if (!blurredBase || blurredSource != editState.base) {
+        // Made during a paint or an export, with the event loop held up until it is done.
+        const BusyCursor busy(imageSize());
         blurredBase = Renderer::makeBlurred(editState.base);
         blurredSource = editState.base;
         ++blurCount;

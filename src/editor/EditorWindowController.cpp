@@ -3,6 +3,7 @@
 
 #include "editor/EditorWindowController.h"
 
+#include "canvas/BusyCursor.h"
 #include "canvas/CanvasView.h"
 #include "editor/AccentButton.h"
 #include "editor/ColorSwatch.h"
@@ -366,7 +367,10 @@ void EditorWindowController::showAlert(const QString& message) {
     alert->open();
 }
 
+// Flattening and encoding a large image hold the event loop up: each export shows the busy cursor
+// meanwhile (BusyCursor says from which size).
 void EditorWindowController::copyImage() {
+    const BusyCursor busy(canvasView->imageSize());
     const std::optional<ImageRef> image = imageToExport();
     if (!image || !exporter->copy(*image))
         return;
@@ -383,6 +387,7 @@ void EditorWindowController::copyImage() {
 void EditorWindowController::saveImage() {
     if (!editorWindow || (desktopSave && desktopSave->isOpen()))
         return;
+    const BusyCursor busy(canvasView->imageSize());
     const std::optional<ImageRef> image = imageToExport();
     if (!image)
         return;
@@ -427,6 +432,7 @@ void EditorWindowController::saveWithWidgetDialog(const ImageRef& image) {
 }
 
 void EditorWindowController::finishSave(const QString& path, const ImageRef& image) {
+    const BusyCursor busy(image->size());
     const ImageExporter::SaveResult saved = exporter->save(path, image);
     if (saved.status == ImageExporter::SaveResult::Status::notEncoded)
         return;
@@ -440,6 +446,7 @@ void EditorWindowController::finishSave(const QString& path, const ImageRef& ima
 }
 
 void EditorWindowController::shareImage() {
+    const BusyCursor busy(canvasView->imageSize());
     const std::optional<ImageRef> image = imageToExport();
     if (!image)
         return;

@@ -4,6 +4,7 @@
 // The status menu, the login check mark, the window standing in for the tray, the permission
 // alert at launch and the queue of requests that arrive while a dialog is open.
 #include "AppTestSupport.h"
+#include "app/AppIcons.h"
 #include "app/FallbackWindow.h"
 #include "canvas/CanvasView.h"
 #include "editor/EditorWindow.h"
@@ -198,6 +199,8 @@ private slots:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Pixelmarque"));
+        QCOMPARE(window->windowIcon().pixmap(64).toImage(),
+                 AppIcons::application().pixmap(64).toImage());
 
         QStringList commands;
         for (const QAction* action : launched.app->statusMenu()->actions()) {

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -84,6 +85,8 @@ struct SeenAlert {
     QString escapeButton;
     qint64 shownAfterMs = 0;
     std::size_t editorsOpen = 0; // editors open while it showed
+    int width = 0;
+    bool informativeSelectable = false; // by mouse and by keyboard
 };
 
 // Answers every application-modal message box as soon as it is up: records what it shows, then
@@ -115,7 +118,9 @@ private:
                         box->defaultButton() ? box->defaultButton()->text() : QString(),
                         box->escapeButton() ? box->escapeButton()->text() : QString(),
                         clock.elapsed(),
-                        app ? app->editors().size() : 0};
+                        app ? app->editors().size() : 0,
+                        box->width(),
+                        informativeSelectable(*box)};
         QAbstractButton* press = box->escapeButton();
         for (QAbstractButton* button : box->buttons()) {
             alert.buttons.append(button->text());
@@ -128,6 +133,17 @@ private:
             press->click();
         else
             box->reject();
+    }
+
+    static bool informativeSelectable(const QMessageBox& box) {
+        const Qt::TextInteractionFlags selectable =
+            Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+        for (const QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->text() == box.informativeText())
+                return (label->textInteractionFlags() & selectable) == selectable &&
+                       (label->focusPolicy() & Qt::TabFocus);
+        }
+        return false;
     }
 
     const AppDelegate* app;

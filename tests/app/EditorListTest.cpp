@@ -5,6 +5,8 @@
 // identity on close, and the keys that reach a label being typed or quit the app.
 #include "AppTestSupport.h"
 #include "CraftedImages.h"
+#include "app/AppIcons.h"
+#include "app/EditorPlacement.h"
 #include "canvas/CanvasView.h"
 #include "editor/EditorWindow.h"
 #include "editor/EditorWindowController.h"
@@ -12,6 +14,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -60,23 +63,36 @@ class EditorListTest : public QObject {
 private slots:
     void initTestCase() { loadFrenchCatalogue(); }
 
-    void opensCentredInFront() {
+    // The first editor is centred, in front and focused; the next ones cascade from the newest
+    // still open, which takes the place of a closed one back.
+    void opensCentredThenCascades() {
         Launched launched;
         launched.app->openEditor(launched.png(QStringLiteral("shot.png"), QSize(640, 400)), 1.0);
         QCOMPARE(launched.app->editors().size(), std::size_t(1));
         EditorWindow* window = launched.editor(0).window();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("Pixelmarque"));
+        QCOMPARE(window->windowIcon().pixmap(64).toImage(),
+                 AppIcons::application().pixmap(64).toImage());
         QCOMPARE(launched.imageSize(0), QSize(640, 400));
         const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
         const QPoint offset = window->frameGeometry().center() - screenCentre;
         QVERIFY2(offset.manhattanLength() <= 1,
                  qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
-        // A second editor opens at the same place, in front and focused.
-        launched.app->openEditor(launched.png(QStringLiteral("other.png"), QSize(300, 200)), 1.0);
+
+        // The offscreen platform draws no title bar: the step is the default one.
+        const QPoint step(EditorPlacement::defaultStep, EditorPlacement::defaultStep);
+        launched.app->openEditor(launched.png(QStringLiteral("other.png"), QSize(640, 400)), 1.0);
         EditorWindow* second = launched.editor(1).window();
         QVERIFY(QTest::qWaitForWindowActive(second));
-        QCOMPARE(second->frameGeometry().center(), window->frameGeometry().center());
+        QCOMPARE(second->frameGeometry().topLeft(), window->frameGeometry().topLeft() + step);
+        const QPoint secondPlace = second->frameGeometry().topLeft();
+
+        second->close();
+        launched.app->openEditor(launched.png(QStringLiteral("third.png"), QSize(640, 400)), 1.0);
+        EditorWindow* third = launched.editor(1).window();
+        QVERIFY(QTest::qWaitForWindowActive(third));
+        QCOMPARE(third->frameGeometry().topLeft(), secondPlace);
     }
 
     // The capture path passes the screens' floor; a file opened from the menu passes 1.
@@ -86,17 +102,27 @@ private slots:
         QCOMPARE(launched.editor(0).canvas()->pixelsPerPoint(), 2.0);
     }
 
+    // A file the user names that gives no image: the alert names it and tells why, and the
+    // editor that was open stays as it was.
     void badInputs_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("empty file") << "empty";
-        QTest::newRow("text file") << "text";
-        QTest::newRow("vanished file") << "vanished";
-        QTest::newRow("directory") << "directory";
-        QTest::newRow("100000 x 100000 PNG header") << "bomb";
-        QTest::newRow("PNG cut short") << "truncated";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty file") << "empty"
+                                    << "ce n'est pas une image";
+        QTest::newRow("text file") << "text"
+                                   << "ce n'est pas une image";
+        QTest::newRow("vanished file") << "vanished"
+                                       << "fichier ou dossier introuvable";
+        QTest::newRow("directory") << "directory"
+                                   << "ce n'est pas un fichier ordinaire";
+        QTest::newRow("100000 x 100000 PNG header") << "bomb"
+                                                    << "image trop grande";
+        QTest::newRow("PNG cut short") << "truncated"
+                                       << "image endommagée ou d'un format non pris en charge";
     }
     void badInputs() {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         Launched launched;
         launched.app->openEditor(launched.png(QStringLiteral("good.png"), QSize(200, 100)), 1.0);
         const EditorWindowController* before = &launched.editor(0);
@@ -127,15 +153,52 @@ private slots:
         AlertWatcher alerts(launched.app.get());
         QElapsedTimer clock;
         clock.start();
-        launched.app->openEditor(path, 1.0);
+        launched.app->openFiles({path});
         QVERIFY2(clock.elapsed() < 5000, "refused at once");
         QCOMPARE(alerts.seen.size(), std::size_t(1));
         QCOMPARE(alerts.seen[0].title, QStringLiteral("Pixelmarque"));
         QCOMPARE(alerts.seen[0].text, QStringLiteral("Pixelmarque"));
-        QCOMPARE(alerts.seen[0].informativeText, unreadable);
+        QCOMPARE(alerts.seen[0].informativeText,
+                 unreadable + QStringLiteral("\n«\u00a0%1\u00a0»\u00a0: %2.")
+                                  .arg(QFileInfo(path).fileName(), reason));
         QCOMPARE(alerts.seen[0].buttons, QStringList{QStringLiteral("OK")});
         QCOMPARE(launched.app->editors().size(), std::size_t(1));
         QCOMPARE(&launched.editor(0), before);
+    }
+
+    // A capture that gives no image comes from the app's own file: the alert names nothing.
+    void badCaptureFileIsNotNamed() {
+        Launched launched;
+        const QString path = writeBytes(launched.dir, QStringLiteral("capture.png"), "garbage");
+        AlertWatcher alerts(launched.app.get());
+        launched.app->openEditor(path, 2.0);
+        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        QCOMPARE(alerts.seen[0].informativeText, unreadable);
+        QVERIFY(launched.app->editors().empty());
+    }
+
+    // One request with files that fail for different reasons and one that loads: its editor
+    // opens first, then one alert lists the others, wide enough for its title, its text
+    // selectable.
+    void oneAlertForTheFailuresOfARequest() {
+        Launched launched;
+        const QString notes = writeBytes(launched.dir, QStringLiteral("notes.txt"), "texte\n");
+        const QString missing = launched.dir.filePath(QStringLiteral("missing.png"));
+        const QString good = launched.png(QStringLiteral("good.png"), QSize(240, 160));
+        AlertWatcher alerts(launched.app.get());
+        launched.app->handle({AppRequest::Action::open, CaptureKind::area, {notes, missing, good}});
+        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        const SeenAlert& alert = alerts.seen[0];
+        QCOMPARE(alert.informativeText,
+                 unreadable +
+                     QStringLiteral("\n«\u00a0notes.txt\u00a0»\u00a0: ce n'est pas une image."
+                                    "\n«\u00a0missing.png\u00a0»\u00a0: fichier ou dossier "
+                                    "introuvable."));
+        QCOMPARE(alert.editorsOpen, std::size_t(1));
+        QVERIFY2(alert.width >= 420, qPrintable(QString::number(alert.width)));
+        QVERIFY(alert.informativeSelectable);
+        QCOMPARE(launched.app->editors().size(), std::size_t(1));
+        QCOMPARE(launched.imageSize(0), QSize(240, 160));
     }
 
     // Two files in one request: two editors in order; closing the first leaves exactly the
@@ -238,6 +301,24 @@ private slots:
             QCOMPARE(launched.imageSize(0), QSize(321, 123));
             QCOMPARE(launched.editor(0).canvas()->pixelsPerPoint(), 1.0);
         }
+    }
+
+    // A file chosen in the dialog that turns out to be no image is named in the alert.
+    void openDialogBadFile() {
+        Launched launched;
+        const QString fake = writeBytes(launched.dir, QStringLiteral("faux.png"), "pas une image");
+        whenModal<QFileDialog>(this, [&](QFileDialog* dialog) {
+            dialog->setDirectory(launched.dir.path());
+            dialog->selectFile(fake);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        AlertWatcher alerts(launched.app.get());
+        launched.app->openImage();
+        QTRY_COMPARE(alerts.seen.size(), std::size_t(1));
+        QCOMPARE(alerts.seen[0].informativeText,
+                 unreadable +
+                     QStringLiteral("\n«\u00a0faux.png\u00a0»\u00a0: ce n'est pas une image."));
+        QVERIFY(launched.app->editors().empty());
     }
 
     // Cut, copy, paste and select all belong to the label being typed, not to the editor.

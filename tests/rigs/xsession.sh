@@ -4,15 +4,16 @@
 # A private X session for whole-app tests and benchmarks, to be sourced by bash scripts:
 #
 #   source tests/rigs/xsession.sh
-#   xsession_start [--tray] [--screen WIDTHxHEIGHT]
+#   xsession_start [--tray | --tray-tint 0xRRGGBB] [--screen WIDTHxHEIGHT]
 #   some-program & session_track $!
 #
 # xsession_start brings up Xvfb on a free display, a session bus of our own, openbox and, with
-# --tray, trayer as an XEmbed tray host; it points DISPLAY, DBUS_SESSION_BUS_ADDRESS,
-# XDG_RUNTIME_DIR, HOME and the XDG folders at fresh places under $XSESSION_DIR, so nothing of
-# the user's desktop or home is seen or touched. Every process it starts, and every process the
-# caller hands to session_track, is stopped by its PID when the shell exits, also on failure:
-# tests/rigs/session.sh does that, and gives session_wait_until, session_spawn and the rest.
+# --tray, trayer as an XEmbed tray host (with --tray-tint, its panel in that colour); it points
+# DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR, HOME and the XDG folders at fresh places
+# under $XSESSION_DIR, so nothing of the user's desktop or home is seen or touched. Every process
+# it starts, and every process the caller hands to session_track, is stopped by its PID when the
+# shell exits, also on failure: tests/rigs/session.sh does that, and gives session_wait_until,
+# session_spawn and the rest.
 #
 # Call xsession_start from the main shell, not inside $(...) or a pipeline: the session lives as
 # long as the shell that started it, and its EXIT trap is what stops it. The library owns the
@@ -75,10 +76,16 @@ xsession_make_home() {
 }
 
 xsession_start() {
-    local tray=0 screen=1600x1000
+    local tray=0 screen=1600x1000 panel=(--transparent false)
     while [ $# -gt 0 ]; do
         case $1 in
         --tray) tray=1 ;;
+        --tray-tint)
+            # A panel of this one colour (0xRRGGBB), as a dark or light desktop theme paints it.
+            tray=1
+            panel=(--transparent true --alpha 0 --tint "$2")
+            shift
+            ;;
         --screen)
             screen=$2
             shift
@@ -99,7 +106,7 @@ xsession_start() {
 
     if [ "$tray" = 1 ]; then
         session_spawn "$XSESSION_DIR/trayer.log" trayer --edge top --align right \
-            --widthtype request --height 24 --SetDockType true --transparent false
+            --widthtype request --height 24 --SetDockType true "${panel[@]}"
         # trayer maps its panel after it took the tray selection.
         session_wait_until 30 xdotool search --onlyvisible --classname '^panel$' ||
             xsession_fail "trayer did not start: $(cat "$XSESSION_DIR/trayer.log")"
