@@ -3,6 +3,8 @@
 
 #include "editor/ToolSegment.h"
 
+#include "editor/ColorContrast.h"
+
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -41,4 +43,18 @@ void ToolSegment::paintEvent(QPaintEvent*) {
         option.text = text();
     }
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    if (isChecked())
+        painter.fillRect(selectionMark(), selectionMarkColor(palette()));
+}
+
+// Styles tell the pressed segment by a face a shade darker than the others, which a dark palette
+// makes all but invisible: a bar in the accent colour under the label says which tool is on.
+QRect ToolSegment::selectionMark() const {
+    const int inset = 4;
+    return {inset, height() - inset - 1, width() - 2 * inset, 2};
+}
+
+QColor ToolSegment::selectionMarkColor(const QPalette& palette) {
+    return ColorContrast::awayFrom(palette.color(QPalette::Highlight),
+                                   palette.color(QPalette::Button), ColorContrast::shapeTarget);
 }

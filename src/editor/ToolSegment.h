@@ -19,6 +19,9 @@ public:
     QSize minimumSizeHint() const override;
     // Whether the symbol is drawn at the current width.
     bool showsIcon() const;
+    // Where the checked segment shows that it is the chosen one, and in which colour.
+    QRect selectionMark() const;
+    static QColor selectionMarkColor(const QPalette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

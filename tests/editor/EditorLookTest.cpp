@@ -291,6 +291,35 @@ private slots:
         }
     }
 
+    // The chosen tool stands out from the other segments by a shape at 3:1, in every palette:
+    // a style's slightly darker face is lost on a dark bar.
+    void chosenToolVisible_data() { addLookRows(); }
+    void chosenToolVisible() {
+        QFETCH(QString, style);
+        QFETCH(Scheme, scheme);
+        const LookScope look(style, scheme);
+        auto editor = laidOutEditor(Tool::blur, 760);
+        QVERIFY(editor);
+        ToolSegment* chosen = nullptr;
+        for (ToolSegment* segment : editor->window()->findChildren<ToolSegment*>())
+            if (segment->isChecked())
+                chosen = segment;
+        QVERIFY(chosen);
+        QCOMPARE(chosen->text(), QStringLiteral("Flouter"));
+        const QImage on = chosen->grab().toImage();
+        editor->select(Tool::highlight);
+        const QImage off = chosen->grab().toImage();
+        QCOMPARE(on.size(), off.size());
+        // Along the bottom edge, under the label: some pixel of the chosen segment stands 3:1
+        // from the same segment's pixel when another tool is chosen.
+        double best = 1;
+        for (int y = on.height() - 7; y < on.height() - 2; ++y)
+            for (int x = 6; x < on.width() - 6; ++x)
+                best =
+                    std::max(best, ColorContrast::ratio(on.pixelColor(x, y), off.pixelColor(x, y)));
+        QVERIFY2(best >= ColorContrast::visibleShape, qPrintable(QString::number(best)));
+    }
+
     // A desktop that turns dark while an editor is open recolours its symbols.
     void paletteChangeReachesSymbols() {
         const LookScope look(QStringLiteral("Fusion"), Scheme::light);
