@@ -5,6 +5,7 @@
 
 #include "platform/portal/PortalFileDialog.h"
 #include "platform/portal/PortalFileFilters.h"
+#include "platform/portal/PortalRequest.h"
 
 #include <QDBusError>
 #include <QDBusMessage>
@@ -23,8 +24,7 @@ PortalFileChooser::Availability PortalFileChooser::availability(const QDBusConne
         return Availability::absent;
     // The portal lists only the interfaces some back-end of this desktop implements.
     QDBusMessage query = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.portal.Desktop"),
-        QStringLiteral("/org/freedesktop/portal/desktop"),
+        PortalRequest::service, PortalRequest::desktopPath,
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     query << fileChooserInterface << QStringLiteral("version");
     const QDBusMessage reply = bus.call(query, QDBus::Block, availabilityTimeout);

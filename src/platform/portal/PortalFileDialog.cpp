@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString fileChooserInterface = QStringLiteral("org.freedesktop.portal.FileChooser");
 
 // The window the portal's dialog is modal for, as the portal names it: "x11:" and the window's
@@ -58,7 +57,7 @@ FileChoice choiceFrom(uint response, const QVariantMap& results) {
 
 PortalFileDialog::PortalFileDialog(const QDBusConnection& bus, FileChooser::Handler onAnswer)
     : request(bus)
-    , portalWatcher(portalService, bus, QDBusServiceWatcher::WatchForOwnerChange)
+    , portalWatcher(PortalRequest::service, bus, QDBusServiceWatcher::WatchForOwnerChange)
     , handler(std::move(onAnswer)) {
     connect(&request, &PortalRequest::responded, this,
             [this](uint response, const QVariantMap& results) {

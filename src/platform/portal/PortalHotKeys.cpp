@@ -30,8 +30,6 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 // The session handle is a string in the portal's documents, an object path in some versions.
@@ -82,8 +80,9 @@ void PortalHotKeys::onResponse(uint response, const QVariantMap& results) {
             setState(State::unavailable);
             return;
         }
-        bus.connect(portalService, portalPath, shortcutsInterface, QStringLiteral("Activated"),
-                    this, SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+        bus.connect(PortalRequest::service, PortalRequest::desktopPath, shortcutsInterface,
+                    QStringLiteral("Activated"), this,
+                    SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
         bindShortcuts();
     } else if (current == State::binding) {
         setState(State::bound);

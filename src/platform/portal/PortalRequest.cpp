@@ -9,10 +9,11 @@
 #include <QDBusPendingReply>
 #include <QRandomGenerator>
 
+const QString PortalRequest::service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalRequest::desktopPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 // Two requests running at once, in one process or two, must not hear each other's answers.
@@ -26,7 +27,7 @@ QString newToken() {
 QString requestPath(const QDBusConnection& bus, const QString& token) {
     QString sender = bus.baseService().mid(1);
     sender.replace(u'.', u'_');
-    return portalPath + QStringLiteral("/request/") + sender + u'/' + token;
+    return PortalRequest::desktopPath + QStringLiteral("/request/") + sender + u'/' + token;
 }
 
 } // namespace
@@ -46,8 +47,8 @@ bool PortalRequest::start(const QString& interface, const QString& method,
     const QString expected = requestPath(bus, token);
     if (!listen(expected))
         return false;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portalService, portalPath, interface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalRequest::service, PortalRequest::desktopPath, interface, method);
     arguments.append(options);
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
@@ -75,7 +76,7 @@ void PortalRequest::close() {
     if (listenedPath.isEmpty())
         return;
     QDBusMessage closing = QDBusMessage::createMethodCall(
-        portalService, listenedPath, requestInterface, QStringLiteral("Close"));
+        PortalRequest::service, listenedPath, requestInterface, QStringLiteral("Close"));
     // A portal that has gone is not started again just to be told.
     closing.setAutoStartService(false);
     bus.send(closing);
@@ -89,8 +90,8 @@ void PortalRequest::onResponse(uint response, const QVariantMap& results) {
 
 bool PortalRequest::listen(const QString& path) {
     unlisten();
-    if (!bus.connect(portalService, path, requestInterface, QStringLiteral("Response"), this,
-                     SLOT(onResponse(uint, QVariantMap))))
+    if (!bus.connect(PortalRequest::service, path, requestInterface, QStringLiteral("Response"),
+                     this, SLOT(onResponse(uint, QVariantMap))))
         return false;
     listenedPath = path;
     return true;
@@ -99,7 +100,7 @@ bool PortalRequest::listen(const QString& path) {
 void PortalRequest::unlisten() {
     if (listenedPath.isEmpty())
         return;
-    bus.disconnect(portalService, listenedPath, requestInterface, QStringLiteral("Response"), this,
-                   SLOT(onResponse(uint, QVariantMap)));
+    bus.disconnect(PortalRequest::service, listenedPath, requestInterface,
+                   QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
     listenedPath.clear();
 }

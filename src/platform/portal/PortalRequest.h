@@ -18,6 +18,10 @@ class PortalRequest final : public QObject {
     Q_OBJECT
 
 public:
+    // Where the portal lives on the session bus: its well-known name and its one object.
+    static const QString service;
+    static const QString desktopPath;
+
     explicit PortalRequest(QDBusConnection bus, QObject* parent = nullptr);
     ~PortalRequest() override;
 
