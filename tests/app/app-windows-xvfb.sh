@@ -128,20 +128,8 @@ seen_since() { tail -n +"$(($2 + 1))" "$1"; }
 cursor_now() { tail -n 1 "$1"; }
 cursor_normal() { ! is_busy "$(cursor_now "$1")"; }
 
-# Prints "x y" of a window once it stays in place: the window manager may still move it.
-settled_position() {
-    local deadline=$((SECONDS + 20)) last="" now
-    while [ "$SECONDS" -le "$deadline" ]; do
-        now=$(geometry "$1" | cut -d' ' -f1-2) || true
-        if [ -n "$now" ] && [ "$now" = "$last" ]; then
-            echo "$now"
-            return 0
-        fi
-        last=$now
-        sleep 0.2
-    done
-    return 1
-}
+# "x y" of a window.
+position() { geometry "$1" | cut -d' ' -f1-2; }
 
 launch() { "$app" "$@" >"$XSESSION_DIR/launch.out" 2>"$XSESSION_DIR/launch.err" || true; }
 
@@ -180,11 +168,11 @@ check_load_failures() {
 # Another editor, handed over by a second launch: a step right and down from the first.
 check_cascade() {
     local first=$1 before second x1 y1 x2 y2
-    read -r x1 y1 < <(settled_position "$first") || fail "the first editor does not settle"
+    read -r x1 y1 < <(settled position "$first") || fail "the first editor does not settle"
     before=$(app_windows)
     launch open good.png
     second=$(new_window 30 "$before") || fail "the second launch showed no editor"
-    read -r x2 y2 < <(settled_position "$second") || fail "the second editor does not settle"
+    read -r x2 y2 < <(settled position "$second") || fail "the second editor does not settle"
     local dx=$((x2 - x1)) dy=$((y2 - y1))
     if [ "$dx" != "$dy" ] || [ "$dx" -lt 28 ] || [ "$dx" -gt 60 ]; then
         fail "the second editor is ($dx, $dy) from the first, not a title bar right and down"

@@ -93,28 +93,13 @@ make_fixtures() {
     truncate -s 100G huge.png
 }
 
-# Prints "x y" of the white w x h image once it stays in place: the window manager may still
-# move a window it has just mapped, and a busy machine shows it late.
-settled_image() {
-    local deadline=$((SECONDS + 20)) last="" now
-    while [ "$SECONDS" -le "$deadline" ]; do
-        now=$(find_image "$1" "$2") || true
-        if [ -n "$now" ] && [ "$now" = "$last" ]; then
-            echo "$now"
-            return 0
-        fi
-        last=$now
-        sleep 0.2
-    done
-    return 1
-}
 
 # Highlights a band, adds a label, copies; checks the clipboard's image and that the editor
 # closes by itself.
 annotate_and_copy() {
     local editor=$1 x y
     xdotool windowactivate --sync "$editor"
-    read -r x y < <(settled_image 400 300) || true
+    read -r x y < <(settled find_image 400 300) || true
     [ -n "${x:-}" ] || fail "the 400x300 image is not on the screen"
 
     # Drag from image pixel (60, 50) to (260, 110), in steps as a hand does.
@@ -245,7 +230,7 @@ run_tray() {
     # Ctrl+Q quits even while a label is being typed in an editor.
     xdotool windowactivate --sync "$second_editor" key t
     local x y
-    read -r x y < <(settled_image 400 300) || true
+    read -r x y < <(settled find_image 400 300) || true
     [ -n "${x:-}" ] || fail "the second editor's image is not on the screen"
     xdotool mousemove $((x + 80)) $((y + 200)) click 1
     xdotool type --delay 20 'en cours'

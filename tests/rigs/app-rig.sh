@@ -53,6 +53,21 @@ new_window() {
     return 1
 }
 
+# Prints what "$@" prints once two runs 0.2 s apart agree: the window manager may still move a
+# window it has just mapped, and a busy machine shows it late. Fails after 20 s.
+settled() {
+    local deadline=$((SECONDS + 20)) last="" now
+    while [ "$SECONDS" -le "$deadline" ]; do
+        now=$("$@") || true
+        if [ -n "$now" ] && [ "$now" = "$last" ]; then
+            echo "$now"
+            return 0
+        fi
+        last=$now
+        sleep 0.2
+    done
+    return 1
+}
 window_shown() { app_windows | grep -qx "$1"; }
 window_gone() { ! window_shown "$1"; }
 
