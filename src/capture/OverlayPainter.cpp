@@ -13,8 +13,8 @@ namespace {
 const QColor windowOutlineColor(53, 132, 228);
 const QColor ringDark(20, 20, 20);
 const QColor offScreen(40, 40, 40);
+const QColor dimColor(0, 0, 0, 110);
 constexpr int magnifierCells = 15; // odd: one pixel in the middle
-constexpr int dimAlpha = 110;      // as black at this alpha painted over the screen
 
 QString sizeText(const QRect& rect) {
     return QStringLiteral("%1 × %2").arg(rect.width()).arg(rect.height());
@@ -24,26 +24,6 @@ QString sizeText(const QRect& rect) {
 QRegion band(const QRect& rect, int width) {
     const QMargins margins(width, width, width, width);
     return QRegion(rect.marginsAdded(margins)) - QRegion(rect.marginsRemoved(margins));
-}
-
-// Every pixel darkened in one pass, as Qt blends black at `dimAlpha` over an opaque pixel, so
-// that a 4K screen costs about one copy.
-QImage dimmedCopy(const QImage& source) {
-    QImage image = source.convertToFormat(QImage::Format_RGB32);
-    QImage dimmed(image.size(), QImage::Format_RGB32);
-    constexpr uint keep = 255 - dimAlpha;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* from = reinterpret_cast<const uint*>(image.constScanLine(y));
-        auto* to = reinterpret_cast<uint*>(dimmed.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            uint redBlue = (from[x] & 0xff00ff) * keep;
-            redBlue = ((redBlue + ((redBlue >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-            uint green = ((from[x] >> 8) & 0xff) * keep;
-            green = ((green + (green >> 8) + 0x80) >> 8) & 0xff;
-            to[x] = 0xff000000 | redBlue | (green << 8);
-        }
-    }
-    return dimmed;
 }
 
 // Short enough to read at a glance, French as every text the user sees.
@@ -70,7 +50,6 @@ OverlayPainter::OverlayPainter(QImage frozen_, QPoint screenOrigin, double devic
     : frozen(std::move(frozen_))
     , origin(screenOrigin)
     , scale(devicePixelRatio) {
-    dimmedImage = std::async(std::launch::async, dimmedCopy, frozen).share();
     hints = std::async(std::launch::async, [ratio = scale] {
                 const OverlayLabel maker(ratio);
                 return Hints{maker.image(hintText(SelectionMode::area)),
@@ -90,10 +69,6 @@ const OverlayLabel& OverlayPainter::label() const {
 
 const QImage& OverlayPainter::hint(SelectionMode mode) const {
     return mode == SelectionMode::area ? hints.get().area : hints.get().window;
-}
-
-const QImage& OverlayPainter::dimmedFrozen() const {
-    return dimmedImage.get();
 }
 
 std::optional<QRect> OverlayPainter::localHighlight(const OverlayView& view) const {
@@ -272,11 +247,14 @@ void OverlayPainter::paintMagnifier(QPainter& painter, const OverlayView& view) 
 
 void OverlayPainter::paint(QPainter& painter, const OverlayView& view, const QRegion& dirty) const {
     const QRegion area = dirty & screenRect();
+    // Copying then darkening costs little more than the copy alone, which the first frame of a
+    // 4K screen makes anyway (Qt blends in parallel): a dimmed copy made beforehand costs more,
+    // its 33 MB being fresh memory to fault in while the window comes up.
+    for (const QRect& rect : area)
+        painter.drawImage(rect.topLeft(), frozen, rect);
     const QRegion dimmedHere = area & dimmed(view);
     for (const QRect& rect : dimmedHere)
-        painter.drawImage(rect.topLeft(), dimmedFrozen(), rect);
-    for (const QRect& rect : area - dimmedHere)
-        painter.drawImage(rect.topLeft(), frozen, rect);
+        painter.fillRect(rect, dimColor);
 
     painter.save();
     painter.setClipRegion(area);

@@ -33,8 +33,8 @@ struct OverlayView {
 class OverlayPainter {
 public:
     // `frozen` holds the screen's pixels; `screenOrigin` is where it sits on the desktop. The
-    // dimmed copy and the hints are made on other threads at once: fonts take tens of
-    // milliseconds to load, better spent while the overlay window comes up.
+    // hints are drawn on another thread at once: the first frame shows one, and fonts take
+    // tens of milliseconds to load, better spent while the overlay window comes up.
     OverlayPainter(QImage frozen, QPoint screenOrigin, double devicePixelRatio);
 
     void paint(QPainter& painter, const OverlayView& view, const QRegion& dirty) const;
@@ -65,13 +65,11 @@ private:
     std::optional<QString> positionText(const OverlayView& view) const;
     void paintMagnifier(QPainter& painter, const OverlayView& view) const;
     const QImage& hint(SelectionMode mode) const;
-    const QImage& dimmedFrozen() const;
     const OverlayLabel& label() const;
 
     QImage frozen;
     QPoint origin;
     double scale;
-    std::shared_future<QImage> dimmedImage;
     std::shared_future<Hints> hints;
     mutable std::optional<OverlayLabel> labelMaker; // made on first use, on the painting thread
 };
