@@ -106,7 +106,8 @@ std::optional<QString> OverlayPainter::positionText(const OverlayView& view) con
     return QStringLiteral("%1, %2").arg(view.crosshair->x()).arg(view.crosshair->y());
 }
 
-// Cells of `cellSize` pixels, inside a light ring inside a dark one.
+// Its cells, 8 pixels a side per unit of device pixel ratio, inside a light ring inside a dark
+// one.
 QSize OverlayPainter::magnifierSize() const {
     const int side = magnifierCells * scaled(8) + 2 * (scaled(2) + scaled(1));
     return {side, side};
