@@ -44,7 +44,8 @@ public:
 
     QRect screenRect() const { return frozen.rect(); }
 
-    // Where the parts go for a view, in the screen's device pixels; none when not shown.
+    // Where the hint and the magnifier go for a view, in the screen's device pixels; none when
+    // not shown.
     std::optional<QRect> hintRect(const OverlayView& view) const;
     std::optional<QRect> magnifierRect(const OverlayView& view) const; // with its position label
 
