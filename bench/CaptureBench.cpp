@@ -3,8 +3,9 @@
 
 // The capture tool as a whole process on a 3840 x 2160 X screen showing a fixture: full-screen
 // capture to a PNG file beside scrot, maim and ImageMagick's import doing the same, and the
-// time from the tool's start to its selection overlay on screen. The screen is an Xvfb of this
-// program's own, so that nothing depends on the desktop the benchmark is started from.
+// time from the tool's start to its selection overlay mapped, and to its first frame seen. The
+// screen is an Xvfb of this program's own, so that nothing depends on the desktop the benchmark is
+// started from.
 #include "BenchFixtures.h"
 
 #include <xcb/xcb.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -125,6 +127,39 @@ public:
             }
             pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
             ::poll(&watched, 1, 5);
+        }
+        return false;
+    }
+
+    QPoint pointer() {
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+            connection, xcb_query_pointer(connection, screen->root), nullptr);
+        const QPoint at = reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
+        std::free(reply);
+        return at;
+    }
+
+    // The value of one pixel as the screen shows it, windows included.
+    uint32_t pixel(QPoint at) {
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root,
+                                              int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u),
+                                nullptr);
+        uint32_t value = 0;
+        if (reply && xcb_get_image_data_length(reply) >= int(sizeof value))
+            std::memcpy(&value, xcb_get_image_data(reply), sizeof value);
+        std::free(reply);
+        return value;
+    }
+
+    // Waits for a pixel to show something else than `before`: the first frame painted there.
+    bool waitPixelChanged(QPoint at, uint32_t before, std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (Clock::now() < deadline) {
+            if (pixel(at) != before)
+                return true;
+            std::this_thread::sleep_for(1ms);
         }
         return false;
     }
@@ -255,6 +290,43 @@ void BM_CaptureStartToOverlay(benchmark::State& state, const char* file) {
     }
 }
 
+// From the tool's start to its overlay's first frame on screen, then Escape until it has ended.
+// Mapping the window is not seeing it: the first frame is the frozen screen painted (dimmed)
+// with whatever text it shows, whose fonts take time to load. Watched on the pointer's row,
+// far from its magnifier and the hint, where the guide changes the pixel whatever else the
+// frame shows.
+void BM_CaptureStartToFirstFrame(benchmark::State& state, const char* file) {
+    if (!prepare(state, file))
+        return;
+    BenchScreen& screen = BenchScreen::instance();
+    const std::string output = screen.scratch() + "/cancelled.png";
+    const QPoint watched(10, screen.pointer().y());
+    const uint32_t before = screen.pixel(watched);
+    for (auto _ : state) {
+        const pid_t tool = spawn({PM_CAPTURE_TOOL, "-i", "-x", output});
+        const bool shown = screen.waitPixelChanged(watched, before, 10s);
+        state.PauseTiming();
+        int status = -1;
+        for (int attempt = 0; attempt < 500 && status < 0; ++attempt) {
+            screen.pressEscape();
+            std::this_thread::sleep_for(10ms);
+            int raw = 0;
+            if (::waitpid(tool, &raw, WNOHANG) == tool)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
+        }
+        if (!shown || status != 0 || screen.pixel(watched) != before) {
+            if (status < 0) {
+                ::kill(tool, SIGKILL);
+                waitExit(tool);
+            }
+            state.SkipWithError("the first frame did not show, or Escape did not cancel");
+            return;
+        }
+        screen.dropEvents();
+        state.ResumeTiming();
+    }
+}
+
 void registerFullScreen(const std::string& tool, const BenchFixture& fixture,
                         const std::vector<std::string>& command) {
     benchmark::RegisterBenchmark(
@@ -279,6 +351,11 @@ void registerAll() {
         benchmark::RegisterBenchmark(
             (std::string("BM_CaptureStartToOverlay/") + fixture.name).c_str(),
             BM_CaptureStartToOverlay, fixture.file)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(
+            (std::string("BM_CaptureStartToFirstFrame/") + fixture.name).c_str(),
+            BM_CaptureStartToFirstFrame, fixture.file)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

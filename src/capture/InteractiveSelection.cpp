@@ -3,7 +3,6 @@
 
 #include "capture/InteractiveSelection.h"
 
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -29,7 +28,6 @@ InteractiveSelection::InteractiveSelection(const ScreenShot& shot,
         [this](QPoint point) { released(point); },
         [this] { finish(std::nullopt); },
         [this] { toggleMode(); },
-        [this] { warmUpFonts(); },
     };
     for (const ScreenArea& screen : shot.screens) {
         overlays.push_back(
@@ -64,15 +62,6 @@ void InteractiveSelection::grabInput(int attemptsLeft) {
     if ((!keyboardGrabbed || !pointerGrabbed) && attemptsLeft > 1)
         QTimer::singleShot(grabInterval, this,
                            [this, attemptsLeft] { grabInput(attemptsLeft - 1); });
-}
-
-// Fonts load on first use, which takes tens of milliseconds: better while the user looks at the
-// overlay, once it is painted, than on the first drag.
-void InteractiveSelection::warmUpFonts() {
-    if (fontsWarm)
-        return;
-    fontsWarm = true;
-    QTimer::singleShot(0, this, [] { QFontMetrics(QGuiApplication::font()).height(); });
 }
 
 void InteractiveSelection::refresh() {

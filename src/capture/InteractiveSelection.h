@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
-// Lets the user choose what to capture on the frozen screens: one overlay per screen, the
-// crosshair, the area outside the choice dimmed, the live size in pixels. Drag to select an
-// area; Space switches to window mode (and back), where a click takes the window under the
-// pointer with its frame; Escape or a right click cancels.
+// Lets the user choose what to capture on the frozen screens: one overlay per screen, dimmed
+// but for the choice, with a hint, the crosshair, a magnifier and the live size in pixels. Drag to
+// select an area; Space switches to window mode (and back), where a click takes the window under
+// the pointer with its frame; Escape or a right click cancels.
 class InteractiveSelection final : public QObject {
 public:
     // The overlays show `shot`'s own pixels, not copies: it must outlive this object.
@@ -38,14 +38,12 @@ private:
     void finish(std::optional<QRect> chosen);
     void refresh();
     void grabInput(int attemptsLeft);
-    void warmUpFonts();
 
     SelectionModel model;
     std::vector<std::unique_ptr<OverlayWindow>> overlays;
     QEventLoop loop;
     std::optional<QRect> result;
     bool done = false;
-    bool fontsWarm = false;
     bool keyboardGrabbed = false;
     bool pointerGrabbed = false;
 };

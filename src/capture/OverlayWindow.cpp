@@ -43,9 +43,15 @@ OverlayWindow::OverlayWindow(const ScreenArea& area_, QImage frozen, Handlers ha
 }
 
 void OverlayWindow::setView(const OverlayView& next) {
-    const QRegion damage = painter.damage(view, next);
     if (next.mode != view.mode)
         setCursor(next.mode == SelectionMode::window ? Qt::PointingHandCursor : Qt::CrossCursor);
+    // Until the first paint, which covers the whole window, there is nothing to mend; and
+    // measuring the labels then would load fonts before the window is even mapped.
+    if (!painted) {
+        view = next;
+        return;
+    }
+    const QRegion damage = painter.damage(view, next);
     view = next;
     if (!damage.isEmpty())
         update(scaled(damage, 1.0 / devicePixelRatio()));
@@ -57,10 +63,7 @@ void OverlayWindow::paintEvent(QPaintEvent* event) {
     const double ratio = devicePixelRatio();
     target.scale(1.0 / ratio, 1.0 / ratio);
     painter.paint(target, view, scaled(event->region(), ratio));
-    if (!painted) {
-        painted = true;
-        handlers.onFirstPaint();
-    }
+    painted = true;
 }
 
 QPoint OverlayWindow::toDesktop(QPointF local) const {

@@ -21,7 +21,6 @@ public:
         std::function<void(QPoint)> onRelease;
         std::function<void()> onCancel;
         std::function<void()> onToggleMode;
-        std::function<void()> onFirstPaint;
     };
 
     OverlayWindow(const ScreenArea& area, QImage frozen, Handlers handlers);

@@ -104,6 +104,55 @@ area() {
     echo "ok area: the overlay shows the frozen screen, dimmed outside the selection; the dragged 301x201 rectangle at (100,150), pixel for pixel"
 }
 
+# How many pixels of `file`'s `rect` have exactly the colour `color`.
+pixels_of() { # file rect color
+    convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
+        -format '%[fx:round(mean*w*h)]' info:
+}
+# Near-white pixels: the dimmed wallpaper has none, the hint's letters are.
+white_pixels() { # file rect
+    convert "$1" -crop "$2" +repage -colorspace gray -threshold 86% -format '%[fx:round(mean*w*h)]' info:
+}
+color_at() { convert "$work/root.png" -format "%[pixel:p{$1,$2}]" info:; }
+first_frame_dimmed() {
+    import -window root "$work/first.png" || return 1
+    shown=$(mean_of "$work/first.png" 100x100+1400+800)
+    frozen=$(mean_of "$work/root.png" 100x100+1400+800)
+    awk -v s="$shown" -v f="$frozen" 'BEGIN { exit !(s < 0.75 * f) }'
+}
+
+# The overlay's first frame, before any motion, says that the capture began: the screen dimmed
+# far from the pointer, a hint at the top whose letters are brighter than anything the dimmed
+# screen has, and beside the pointer a magnifier showing the frozen pixels under it, `cell`
+# screen pixels for each. A drag over where all of that was saves the frozen screen alone.
+first_frame() {
+    local cell=$1 what=$2 shown frozen n
+    xdotool mousemove 800 500
+    start -i -x "$work/first-area.png"
+    wait_overlays
+    session_wait_until 20 first_frame_dimmed || fail "$what: the first frame is not dimmed"
+    n=$(white_pixels "$work/first.png" 1600x100+0+0)
+    [ "$n" -gt 300 ] || fail "$what: no hint at the top ($n bright pixels)"
+    [ "$(white_pixels "$work/root.png" 1600x100+0+0)" = 0 ] || fail "the wallpaper has bright pixels"
+    local dx dy
+    for dx in 0 2 -7; do
+        for dy in 0 7; do
+            n=$(pixels_of "$work/first.png" 700x700+500+200 "$(color_at $((800 + dx)) $((500 + dy)))")
+            [ "$n" -ge $((cell * cell - 2 * cell)) ] ||
+                fail "$what: the pixel at (+$dx,+$dy) from the pointer is not magnified ($n pixels)"
+        done
+    done
+    # Nowhere else is the frozen screen shown as it is.
+    n=$(pixels_of "$work/first.png" 100x100+1400+800 "$(color_at 1450 850)")
+    [ "$n" = 0 ] || fail "$what: undimmed far from the pointer"
+    xdotool mousemove 1200 5 mousedown 1 mousemove 1000 300 mousemove 700 700 mouseup 1
+    finish
+    [ "$status" = 0 ] || fail "$what: exited with $status: $(cat "$work/stderr")"
+    crop_root 500x695+700+5 "$work/first-expected.png"
+    same_pixels "$work/first-expected.png" "$work/first-area.png" "$what: area over the hint and the magnifier"
+    echo "ok $what: the first frame dimmed, with the hint and a magnifier of $cell pixels a pixel; the capture has none of it"
+}
+
 cancelled() {
     local how
     for how in escape right-click; do
@@ -174,6 +223,7 @@ high_density() {
     "$tool" -x -m "$work/hidpi.png"
     same_pixels "$work/root.png" "$work/hidpi.png" "capture at ratio 2"
     [ "$(dpi_of "$work/hidpi.png")" = 144 ] || fail "ratio 2 gave $(dpi_of "$work/hidpi.png") dpi"
+    first_frame 16 "first frame at ratio 2"
     start -i -x "$work/hidpi-area.png"
     wait_overlays
     xdotool mousemove 201 101 mousedown 1 mousemove 300 200 mousemove 351 251
@@ -247,6 +297,7 @@ two_monitors() {
 full_screen
 delayed
 area
+first_frame 8 "first frame"
 cancelled
 window_mode
 high_density

@@ -86,22 +86,35 @@ full_screen() {
     echo "ok -x and -x -m through the portal: 1920x1080, the screen pixel for pixel, 72 dpi"
 }
 
-# The overlay covers the output with the frozen screen, whatever the screen shows behind it, and
-# Escape typed on a real (virtual) keyboard cancels.
+# The overlay covers the output with the frozen screen, dimmed, one to one, whatever the screen
+# shows behind it, with the hint's bright letters at the top; Escape typed on a real (virtual)
+# keyboard cancels.
+overlay_shows_dimmed() {
+    grim "$work/screen.png" || return 1
+    convert "$work/screen.png" -crop 1920x980+0+100 +repage "$work/screen-below.png"
+    [ "$(compare -metric AE -fuzz 1% "$work/dimmed-below.png" "$work/screen-below.png" null: 2>&1)" = 0 ]
+}
 overlay_cancelled() {
+    # As Qt blends black at 110/255 over each pixel, give or take a rounding.
+    convert "$work/wallpaper.png" -evaluate multiply 0.568627 -crop 1920x980+0+100 +repage \
+        "$work/dimmed-below.png"
     start -i -x "$work/cancelled.png"
     session_wait_until 30 overlay_covers_screen || fail "no full-screen overlay: $(cat "$work/stderr")"
     swaymsg output HEADLESS-1 bg "$work/grey.png" stretch >/dev/null
     sleep 0.3
-    session_wait_until 20 screen_is "$work/wallpaper.png" ||
-        fail "the overlay does not show the frozen screen one to one"
+    session_wait_until 20 overlay_shows_dimmed ||
+        fail "the overlay does not show the frozen screen dimmed one to one"
+    local letters
+    letters=$(convert "$work/screen.png" -crop 1920x100+0+0 +repage -colorspace gray \
+        -threshold 86% -format '%[fx:round(mean*w*h)]' info:)
+    [ "$letters" -gt 300 ] || fail "no hint at the top of the overlay ($letters bright pixels)"
     wtype -s 300 -k Escape
     finish
     [ "$status" = 0 ] || fail "Escape: exit status $status: $(cat "$work/stderr")"
     [ ! -e "$work/cancelled.png" ] || fail "Escape left a file"
     [ ! -s "$work/stderr" ] || fail "Escape printed: $(cat "$work/stderr")"
     swaymsg output HEADLESS-1 bg "$work/wallpaper.png" stretch >/dev/null
-    echo "ok -i: a full-screen overlay showing the frozen screen one to one; Escape: no file, status 0"
+    echo "ok -i: a full-screen overlay showing the frozen screen dimmed one to one, with the hint; Escape: no file, status 0"
 }
 
 # Window mode, and a session where Qt cannot show the overlay, leave the choice to the portal's
