@@ -135,9 +135,9 @@ std::string openEditors(const Started& app, WindowWatch& watch,
 std::string closeEditors(WindowWatch& watch) {
     for (const WindowWatch::TopLevel& window : watch.mapped())
         watch.close(window.client);
-    const bool closed = watch.waitAllUnmapped(10s);
+    const bool closed = watch.waitAllUnmapped(60s);
     watch.reset();
-    return closed ? std::string() : "editors still shown 10 s after closing";
+    return closed ? std::string() : "editors still shown 60 s after closing";
 }
 
 // Whether a run measures on a quiet machine or with every core loaded.

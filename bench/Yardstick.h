@@ -23,7 +23,8 @@ namespace bench {
 template <class Shown, class Gone>
 std::string timeYardstick(benchmark::State& state, const std::vector<std::string>& command,
                           Shown shown, Gone gone) {
-    const std::vector<std::string> env = environmentWith({});
+    // On X through Qt's xcb back-end, as the programs it judges, whatever the caller runs on.
+    const std::vector<std::string> env = environmentWith({{"QT_QPA_PLATFORM", "xcb"}});
     for (auto _ : state) {
         const pid_t pid = spawn(command, env);
         const bool mapped = pid > 0 && shown();
