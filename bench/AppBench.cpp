@@ -110,14 +110,14 @@ pid_t launchOpen(const Started& app, const std::vector<std::string>& files) {
     return app.launch(PM_APP_PATH, args);
 }
 
-// Once the editors were shown or the wait gave up: empty when the launcher handed its request
-// over and only editors appeared, else what went wrong.
+// Once the editors were shown or the wait gave up: empty when the launcher (`pixelmarque open`
+// or `capture`) handed its request over and only editors appeared, else what went wrong.
 std::string checkOpened(bool shown, pid_t launcher, WindowWatch& watch) {
     const int exit = launcher > 0 ? exitCode(launcher, 5s) : -1;
     if (!shown)
         return "editors not shown within 60 s";
     if (exit != 0)
-        return "pixelmarque open exited with " + std::to_string(exit);
+        return "the launcher exited with " + std::to_string(exit);
     for (const WindowWatch::TopLevel& window : watch.mapped())
         if (watch.title(window.client) != "Pixelmarque")
             return "a window titled '" + watch.title(window.client) + "' appeared";
