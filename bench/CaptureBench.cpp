@@ -33,8 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int screenWidth = 3840;
-constexpr int screenHeight = 2160;
 // Escape in the keymap Xvfb starts with (evdev rules, pc105).
 constexpr uint8_t escapeKeycode = 9;
 
