@@ -3,10 +3,14 @@
 
 // The capture tool as a whole process on a 3840 x 2160 X screen showing a fixture: full-screen
 // capture to a PNG file beside scrot, maim and ImageMagick's import doing the same, and the
-// time from the tool's start to its selection overlay mapped, and to its first frame seen. The
-// screen is an Xvfb of this program's own, so that nothing depends on the desktop the benchmark is
-// started from.
+// time from the tool's start to its selection overlay mapped, beside a minimal Qt program's start
+// to a window like it (the yardstick, BM_CaptureStartToOverlay/yardstick), and to the overlay's
+// first frame seen. The screen is an Xvfb of this program's own, so that nothing depends on the
+// desktop the benchmark is started from.
 #include "BenchFixtures.h"
+#include "OverlayWatch.h"
+#include "RootWallpaper.h"
+#include "Yardstick.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -28,11 +32,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
-constexpr int screenWidth = 3840;
-constexpr int screenHeight = 2160;
 // Escape in the keymap Xvfb starts with (evdev rules, pc105).
 constexpr uint8_t escapeKeycode = 9;
 
@@ -92,43 +94,8 @@ public:
     const std::string& scratch() const { return folder; }
 
     // Shows `image` (screen-sized, RGB32) as the root window's background.
-    void showWallpaper(const QImage& image) {
-        const xcb_pixmap_t pixmap = xcb_generate_id(connection);
-        xcb_create_pixmap(connection, screen->root_depth, pixmap, screen->root, screenWidth,
-                          screenHeight);
-        const xcb_gcontext_t gc = xcb_generate_id(connection);
-        xcb_create_gc(connection, gc, pixmap, 0, nullptr);
-        // In bands, to stay under the server's request size.
-        constexpr int band = 64;
-        for (int y = 0; y < screenHeight; y += band) {
-            const int rows = std::min(band, screenHeight - y);
-            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, screenWidth, rows, 0,
-                          y, 0, screen->root_depth, uint32_t(rows * image.bytesPerLine()),
-                          image.constScanLine(y));
-        }
-        xcb_change_window_attributes(connection, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
-        xcb_clear_area(connection, 0, screen->root, 0, 0, 0, 0);
-        xcb_free_gc(connection, gc);
-        xcb_free_pixmap(connection, pixmap);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-
-    // Waits for a window that bypasses the window manager to be mapped: the overlay.
-    bool waitOverlayMapped(std::chrono::milliseconds timeout) {
-        const auto deadline = Clock::now() + timeout;
-        while (Clock::now() < deadline) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-                const bool overlay =
-                    (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                    reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
-                std::free(event);
-                if (overlay)
-                    return true;
-            }
-            pollfd watched{xcb_get_file_descriptor(connection), POLLIN, 0};
-            ::poll(&watched, 1, 5);
-        }
-        return false;
+    bool showWallpaper(const QImage& image) {
+        return bench::showWallpaper(connection, *screen, image);
     }
 
     QPoint pointer() {
@@ -162,11 +129,6 @@ public:
             std::this_thread::sleep_for(1ms);
         }
         return false;
-    }
-
-    void dropEvents() {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
-            std::free(event);
     }
 
     void pressEscape() {
@@ -208,8 +170,6 @@ private:
             ::setenv("DISPLAY", display.c_str(), 1);
             connection = xcb_connect(display.c_str(), nullptr);
             screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-            const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &events);
         }
         ::close(pipe[0]);
     }
@@ -227,12 +187,10 @@ bool prepare(benchmark::State& state, const char* file) {
         state.SkipWithError("no Xvfb");
         return false;
     }
-    const QImage& image = fixtureImage(file);
-    if (image.width() != screenWidth || image.height() != screenHeight) {
+    if (!screen.showWallpaper(fixtureImage(file))) {
         state.SkipWithError("the fixture is not 3840x2160");
         return false;
     }
-    screen.showWallpaper(image);
     return true;
 }
 
@@ -264,10 +222,11 @@ void BM_CaptureStartToOverlay(benchmark::State& state, const char* file) {
     if (!prepare(state, file))
         return;
     BenchScreen& screen = BenchScreen::instance();
+    bench::OverlayWatch overlay;
     const std::string output = screen.scratch() + "/cancelled.png";
     for (auto _ : state) {
         const pid_t tool = spawn({PM_CAPTURE_TOOL, "-i", "-x", output});
-        const bool shown = screen.waitOverlayMapped(10s);
+        const bool shown = overlay.waitMapped(10s);
         state.PauseTiming();
         int status = -1;
         for (int attempt = 0; attempt < 500 && status < 0; ++attempt) {
@@ -277,7 +236,8 @@ void BM_CaptureStartToOverlay(benchmark::State& state, const char* file) {
             if (::waitpid(tool, &raw, WNOHANG) == tool)
                 status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
         }
-        if (!shown || status != 0 || std::filesystem::exists(output)) {
+        if (!shown || status != 0 || std::filesystem::exists(output) ||
+            !overlay.waitUnmapped(10s)) {
             if (status < 0) {
                 ::kill(tool, SIGKILL);
                 waitExit(tool);
@@ -285,7 +245,6 @@ void BM_CaptureStartToOverlay(benchmark::State& state, const char* file) {
             state.SkipWithError("the overlay did not show, or Escape did not cancel");
             return;
         }
-        screen.dropEvents();
         state.ResumeTiming();
     }
 }
@@ -322,9 +281,21 @@ void BM_CaptureStartToFirstFrame(benchmark::State& state, const char* file) {
             state.SkipWithError("the first frame did not show, or Escape did not cancel");
             return;
         }
-        screen.dropEvents();
         state.ResumeTiming();
     }
+}
+
+// The yardstick of the start to overlay: a minimal Qt program showing a window like the overlay,
+// one that bypasses the window manager and covers the screen.
+void BM_CaptureYardstick(benchmark::State& state, const char* file) {
+    if (!prepare(state, file))
+        return;
+    bench::OverlayWatch overlay;
+    const std::string error = bench::timeYardstick(
+        state, {PM_WINDOW_YARDSTICK_PATH, "--overlay"}, [&] { return overlay.waitMapped(10s); },
+        [&] { return overlay.waitUnmapped(10s); });
+    if (!error.empty())
+        state.SkipWithError(error.c_str());
 }
 
 void registerFullScreen(const std::string& tool, const BenchFixture& fixture,
@@ -337,6 +308,10 @@ void registerFullScreen(const std::string& tool, const BenchFixture& fixture,
 }
 
 void registerAll() {
+    benchmark::RegisterBenchmark("BM_CaptureStartToOverlay/yardstick", BM_CaptureYardstick,
+                                 benchFixtures[0].file)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     for (const BenchFixture& fixture : benchFixtures) {
         // The 5K fixture does not fit the 4K screen.
         if (std::string(fixture.name).find("4k") == std::string::npos)

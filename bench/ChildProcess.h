@@ -3,9 +3,11 @@
 
 #pragma once
 
-// Processes the whole-app benchmarks start and watch: spawning with a changed environment, the
-// systemd readiness message, resident memory, stopping by PID, and a private scratch folder.
+// Processes the benchmarks start and watch: spawning with a changed environment, the systemd
+// readiness message, resident memory, stopping by PID, a private scratch folder, and a CPU load
+// of their own.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -197,5 +199,67 @@ inline std::optional<double> rssMib(pid_t pid) {
     }
     return std::nullopt;
 }
+
+// Every core kept busy by stress-ng for as long as this lives, the load a busy run measures
+// under. stress-ng leads a process group of its own, whose id is its PID: it and its workers are
+// stopped through that id, and the group waited for until it is empty, also when a run ends on
+// an error. Should this process die first, stress-ng gets SIGTERM and takes its workers along.
+class CpuLoad {
+public:
+    CpuLoad()
+        : workers(std::max(1u, std::thread::hardware_concurrency())) {
+        const std::string count = std::to_string(workers);
+        pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int devNull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+            ::execl("/usr/bin/stress-ng", "stress-ng", "--cpu", count.c_str(), "--quiet",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // On both sides of the fork: whichever runs first, the group exists before it is used.
+        if (pid > 0)
+            ::setpgid(pid, pid);
+    }
+    ~CpuLoad() {
+        if (pid <= 0)
+            return;
+        ::kill(-pid, SIGTERM);
+        if (!waitEnd(pid, 5s)) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        // Workers that outlived their leader are reaped by init; wait until none is left.
+        const auto deadline = Clock::now() + 5s;
+        while (::kill(-pid, 0) == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        ::kill(-pid, SIGKILL);
+    }
+    CpuLoad(const CpuLoad&) = delete;
+    CpuLoad& operator=(const CpuLoad&) = delete;
+
+    // True once stress-ng has started a worker per core, within `timeout`.
+    bool waitBusy(std::chrono::milliseconds timeout) const {
+        const auto deadline = Clock::now() + timeout;
+        while (pid > 0 && Clock::now() < deadline) {
+            std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                                   "/children");
+            unsigned count = 0;
+            for (pid_t child = 0; children >> child;)
+                ++count;
+            if (count >= workers)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+private:
+    unsigned workers;
+    pid_t pid = -1;
+};
 
 } // namespace bench
