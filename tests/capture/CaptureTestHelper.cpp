@@ -6,14 +6,18 @@
 //                                                   share a colour (each tells where it lies)
 //   CaptureTestHelper window WIDTH HEIGHT COLOR     shows a window of that inside size and one
 //                                                   colour, titled "capture-test-window"
-//   CaptureTestHelper pattern WIDTH HEIGHT TITLE    shows a window of that inside size painted
-//                                                   like the wallpaper, titled TITLE
+//   CaptureTestHelper pattern WIDTH HEIGHT TITLE [MS]
+//                                                   shows a window of that inside size painted
+//                                                   like the wallpaper, titled TITLE, that
+//                                                   takes MS milliseconds over each repaint
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -31,14 +35,20 @@ QImage wallpaper(int width, int height) {
 // the window paints itself again, which is what the capture must wait for.
 class PictureWindow final : public QRasterWindow {
 public:
-    explicit PictureWindow(QImage picture_)
-        : picture(std::move(picture_)) {}
+    PictureWindow(QImage picture_, int paintMilliseconds_)
+        : picture(std::move(picture_))
+        , paintMilliseconds(paintMilliseconds_) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, picture); }
+    // A busy client: whatever reads the window too early finds what lay over it.
+    void paintEvent(QPaintEvent*) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(paintMilliseconds));
+        QPainter(this).drawImage(0, 0, picture);
+    }
 
 private:
     QImage picture;
+    int paintMilliseconds;
 };
 
 int writeWallpaper(int width, int height, const char* path) {
@@ -48,7 +58,7 @@ int writeWallpaper(int width, int height, const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
+    if (argc != 5 && !(argc == 6 && QByteArray(argv[1]) == "pattern")) {
         std::fputs(
             "usage: CaptureTestHelper wallpaper|window|pattern WIDTH HEIGHT FILE|COLOR|TITLE\n",
             stderr);
@@ -68,7 +78,7 @@ int main(int argc, char** argv) {
     } else {
         picture.fill(QColor(QString::fromLatin1(argv[4])));
     }
-    PictureWindow window(picture);
+    PictureWindow window(picture, argc == 6 ? QByteArray(argv[5]).toInt() : 0);
     window.setTitle(title);
     window.resize(width, height);
     window.show();

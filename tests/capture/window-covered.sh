@@ -91,8 +91,9 @@ capture_window_at() { # x y file
     [ -s "$3" ] || fail "no file written"
 }
 
-# The picked window, painted so that every pixel tells where it lies, and a plain cover.
-target=$(show picked-window "$helper" pattern 400 300 picked-window)
+# The picked window, painted so that every pixel tells where it lies and slow to repaint, and
+# a plain cover.
+target=$(show picked-window "$helper" pattern 400 300 picked-window 300)
 cover=$(show capture-test-window "$helper" window 300 200 '#ff00ff')
 move "$target" 200 200
 move "$cover" 800 500
@@ -114,13 +115,28 @@ covered() {
     grab_root "$work/covered-screen.png"
     crop "$work/covered-screen.png" "$rect" "$work/covered-before.png"
     ! same_as "$work/expected.png" "$work/covered-before.png" || fail "the cover lies over nothing"
+    # Every change of the window manager's stack while the tool runs, the one before first.
+    xprop -root -spy _NET_CLIENT_LIST_STACKING >"$work/stacks.txt" 2>/dev/null &
+    local spy=$!
+    session_track "$spy"
+    session_wait_until 10 test -s "$work/stacks.txt" || fail "xprop -spy printed nothing"
     capture_window_at 300 300 "$work/covered.png"
     same_pixels "$work/expected.png" "$work/covered.png" "the window under the cover"
     # The cover is back on top once the tool is done.
     session_wait_until 20 root_is "$work/covered-screen.png" ||
         fail "the stack was not put back: $(compare -metric AE "$work/covered-screen.png" \
             "$work/now.png" null: 2>&1) pixels differ"
-    echo "ok a window under another: its own $rect, none of the cover's; the stack put back"
+    session_stop_pid "$spy"
+    local stacks
+    stacks=$(wc -l <"$work/stacks.txt")
+    if [ "$composited" = composited ]; then
+        # The window's own pixmap holds what is under the cover: nothing needs to move.
+        [ "$stacks" = 1 ] || fail "the stack changed under a compositor: $(cat "$work/stacks.txt")"
+    else
+        [ "$stacks" -ge 3 ] && [ "$(head -1 "$work/stacks.txt")" = "$(tail -1 "$work/stacks.txt")" ] ||
+            fail "not raised, then put back: $(cat "$work/stacks.txt")"
+    fi
+    echo "ok a window under another: its own $rect, none of the cover's; the stack as it was"
 }
 root_is() {
     grab_root "$work/now.png"
