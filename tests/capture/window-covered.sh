@@ -3,20 +3,25 @@
 # SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 # Window mode on a real X server (Xvfb, openbox) when another window lies over the one picked:
 # the capture holds the picked window's own pixels, none of the other's, and the stack is left
-# as it was. With "composited", xcompmgr runs, and the pixels come from the Composite extension.
-# Usage: window-covered.sh <pixelmarque-screencapture> <CaptureTestHelper> [composited]
+# as it was. With "composited", xcompmgr runs, and the pixels come from the Composite extension;
+# with "bare", no window manager runs and the tool restacks the window itself.
+# Usage: window-covered.sh <pixelmarque-screencapture> <CaptureTestHelper> [composited|bare]
 set -euo pipefail
 tool=$1
 helper=$2
-composited=${3:-}
+setup=${3:-}
 source "$(dirname "$0")/../rigs/xsession.sh"
 fail() { xsession_fail "$@"; }
 
-xsession_start --screen 1200x800
+if [ "$setup" = bare ]; then
+    xsession_start --screen 1200x800 --no-window-manager
+else
+    xsession_start --screen 1200x800
+fi
 work=$XSESSION_DIR/capture
 mkdir -m 0700 "$work"
 
-if [ "$composited" = composited ]; then
+if [ "$setup" = composited ]; then
     session_spawn "$XSESSION_DIR/xcompmgr.log" xcompmgr
     # xcompmgr owns _NET_WM_CM_S0 through a window of its own, named after it.
     session_wait_until 20 xdotool search --name '^xcompmgr$' ||
@@ -42,7 +47,8 @@ show() { # title command...
         fail "$title did not show"
     local id
     id=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
-    session_wait_until 20 xprop -id "$id" _NET_FRAME_EXTENTS || fail "openbox gave $title no frame"
+    [ "$setup" = bare ] || session_wait_until 20 xprop -id "$id" _NET_FRAME_EXTENTS ||
+        fail "openbox gave $title no frame"
     echo "$id"
 }
 
@@ -50,7 +56,9 @@ show() { # title command...
 framed_rect() {
     local id=$1 info left right top bottom x y w h
     info=$(xwininfo -id "$id")
-    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    # Without a window manager there is no frame.
+    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g' |
+        grep -E '^[0-9 ]+$' || echo 0 0 0 0)
     x=$(($(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info") - left))
     y=$(($(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info") - top))
     w=$(($(sed -n 's/.*Width: *//p' <<<"$info") + left + right))
@@ -116,25 +124,31 @@ covered() {
     crop "$work/covered-screen.png" "$rect" "$work/covered-before.png"
     ! same_as "$work/expected.png" "$work/covered-before.png" || fail "the cover lies over nothing"
     # Every change of the window manager's stack while the tool runs, the one before first.
-    xprop -root -spy _NET_CLIENT_LIST_STACKING >"$work/stacks.txt" 2>/dev/null &
-    local spy=$!
-    session_track "$spy"
-    session_wait_until 10 test -s "$work/stacks.txt" || fail "xprop -spy printed nothing"
+    local spy=""
+    if [ "$setup" != bare ]; then
+        xprop -root -spy _NET_CLIENT_LIST_STACKING >"$work/stacks.txt" 2>/dev/null &
+        spy=$!
+        session_track "$spy"
+        session_wait_until 10 test -s "$work/stacks.txt" || fail "xprop -spy printed nothing"
+    fi
     capture_window_at 300 300 "$work/covered.png"
     same_pixels "$work/expected.png" "$work/covered.png" "the window under the cover"
     # The cover is back on top once the tool is done.
     session_wait_until 20 root_is "$work/covered-screen.png" ||
         fail "the stack was not put back: $(compare -metric AE "$work/covered-screen.png" \
             "$work/now.png" null: 2>&1) pixels differ"
-    session_stop_pid "$spy"
-    local stacks
-    stacks=$(wc -l <"$work/stacks.txt")
-    if [ "$composited" = composited ]; then
-        # The window's own pixmap holds what is under the cover: nothing needs to move.
-        [ "$stacks" = 1 ] || fail "the stack changed under a compositor: $(cat "$work/stacks.txt")"
-    else
-        [ "$stacks" -ge 3 ] && [ "$(head -1 "$work/stacks.txt")" = "$(tail -1 "$work/stacks.txt")" ] ||
-            fail "not raised, then put back: $(cat "$work/stacks.txt")"
+    if [ -n "$spy" ]; then
+        session_stop_pid "$spy"
+        local stacks
+        stacks=$(wc -l <"$work/stacks.txt")
+        if [ "$setup" = composited ]; then
+            # The window's own pixmap holds what is under the cover: nothing needs to move.
+            [ "$stacks" = 1 ] || fail "the stack changed under a compositor: $(cat "$work/stacks.txt")"
+        else
+            [ "$stacks" -ge 3 ] &&
+                [ "$(head -1 "$work/stacks.txt")" = "$(tail -1 "$work/stacks.txt")" ] ||
+                fail "not raised, then put back: $(cat "$work/stacks.txt")"
+        fi
     fi
     echo "ok a window under another: its own $rect, none of the cover's; the stack as it was"
 }
