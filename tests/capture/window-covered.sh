@@ -145,9 +145,10 @@ covered() {
             # The window's own pixmap holds what is under the cover: nothing needs to move.
             [ "$stacks" = 1 ] || fail "the stack changed under a compositor: $(cat "$work/stacks.txt")"
         else
-            [ "$stacks" -ge 3 ] &&
-                [ "$(head -1 "$work/stacks.txt")" = "$(tail -1 "$work/stacks.txt")" ] ||
+            if [ "$stacks" -lt 3 ] ||
+                [ "$(head -1 "$work/stacks.txt")" != "$(tail -1 "$work/stacks.txt")" ]; then
                 fail "not raised, then put back: $(cat "$work/stacks.txt")"
+            fi
         fi
     fi
     echo "ok a window under another: its own $rect, none of the cover's; the stack as it was"
