@@ -337,7 +337,7 @@ std::optional<QImage> readRaised(const XcbConnection& connection, const TopLevel
         if (onTop && watch.repainted())
             break;
         if (!waitForEvents(c, deadline)) {
-            // A client that leaves part of its window to the background the server paints
+            // A client that leaves some of its window to the background the server paints
             // never draws there: on top is then enough.
             if (onTop)
                 break;

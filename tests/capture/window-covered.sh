@@ -118,7 +118,7 @@ uncovered() {
 }
 
 covered() {
-    # Over the window's lower right part, frame and inside alike.
+    # Over the window's lower right corner, frame and inside alike.
     move "$cover" 450 350
     grab_root "$work/covered-screen.png"
     crop "$work/covered-screen.png" "$rect" "$work/covered-before.png"
@@ -159,7 +159,7 @@ root_is() {
 }
 
 off_screen() {
-    # Hanging off the right edge, the cover over its upper left part: today's clipping, own
+    # Hanging off the right edge, the cover over its upper left corner: today's clipping, own
     # pixels.
     move "$target" 1000 200
     move "$cover" 900 150
