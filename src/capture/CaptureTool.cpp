@@ -13,6 +13,7 @@
 #include "capture/XcbConnection.h"
 #include "capture/XcbScreenGrabber.h"
 #include "capture/XcbWindowFrames.h"
+#include "capture/XcbWindowPixels.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -47,7 +48,7 @@ void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
 struct Frozen {
     std::optional<ScreenShot> shot;
     QString error;
-    std::vector<QRect> windows;
+    std::vector<WindowFrame> windows;
     std::optional<QPoint> pointer;
 };
 
@@ -92,8 +93,10 @@ void coverScreensOnWayland() {
     });
 }
 
-// What is left once Qt runs: the user's choice, then the file.
-int chooseAndSave(Frozen& frozen, const CaptureOptions& options) {
+// What is left once Qt runs: the user's choice, then the file. On X11 (`connection` given) a
+// window chosen whole comes with its own pixels, even where another window lay over it.
+int chooseAndSave(Frozen& frozen, const CaptureOptions& options,
+                  const XcbConnection* connection = nullptr) {
     if (!frozen.shot) {
         report(frozen.error);
         return failed;
@@ -110,6 +113,9 @@ int chooseAndSave(Frozen& frozen, const CaptureOptions& options) {
         if (!chosen)
             return 0;
         rect = *chosen;
+        if (const std::optional<WindowFrame> window = selection.chosenWindow();
+            window && connection)
+            showWindowOwnPixels(*connection, shot, *window, rect);
     }
     return save(shot, rect, options.outputPath);
 }
@@ -187,7 +193,7 @@ int capture(char* program, const CaptureOptions& options) {
     char* qtArgv[] = {program, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
     Frozen frozen = freezing.get();
-    return endNow(chooseAndSave(frozen, options));
+    return endNow(chooseAndSave(frozen, options, &connection));
 }
 
 } // namespace

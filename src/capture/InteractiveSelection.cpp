@@ -17,8 +17,8 @@ constexpr int grabInterval = 25; // ms
 } // namespace
 
 InteractiveSelection::InteractiveSelection(const ScreenShot& shot,
-                                           std::vector<QRect> windowsTopFirst, SelectionMode mode,
-                                           std::optional<QPoint> pointer)
+                                           std::vector<WindowFrame> windowsTopFirst,
+                                           SelectionMode mode, std::optional<QPoint> pointer)
     : model(boundingRect(shot.screens), std::move(windowsTopFirst), mode) {
     if (pointer)
         model.movePointer(*pointer);

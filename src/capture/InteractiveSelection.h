@@ -21,7 +21,7 @@
 class InteractiveSelection final : public QObject {
 public:
     // The overlays show `shot`'s own pixels, not copies: it must outlive this object.
-    InteractiveSelection(const ScreenShot& shot, std::vector<QRect> windowsTopFirst,
+    InteractiveSelection(const ScreenShot& shot, std::vector<WindowFrame> windowsTopFirst,
                          SelectionMode mode, std::optional<QPoint> pointer);
     ~InteractiveSelection() override;
 
@@ -29,6 +29,8 @@ public:
     // desktop (device pixels), or nothing when the user cancelled. The overlays are gone when
     // it returns.
     std::optional<QRect> exec();
+    // The window the user chose in window mode, once exec() has returned its rectangle.
+    std::optional<WindowFrame> chosenWindow() const { return model.chosenWindow(); }
 
 private:
     void pointerMoved(QPoint point);

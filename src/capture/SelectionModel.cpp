@@ -15,25 +15,26 @@ QRect spanned(QPoint a, QPoint b) {
 
 } // namespace
 
-SelectionModel::SelectionModel(const QRect& desktop_, std::vector<QRect> windowsTopFirst,
+SelectionModel::SelectionModel(const QRect& desktop_, std::vector<WindowFrame> windowsTopFirst,
                                SelectionMode mode)
     : desktop(desktop_)
     , windows(std::move(windowsTopFirst))
     , currentMode(mode) {}
 
-std::optional<QRect> SelectionModel::windowAt(QPoint point) const {
-    for (const QRect& window : windows) {
-        if (window.contains(point)) {
-            const QRect shown = window & desktop;
-            return shown.isEmpty() ? std::nullopt : std::optional(shown);
-        }
+// The topmost window under `point` that shows on the desktop.
+const WindowFrame* SelectionModel::windowAt(QPoint point) const {
+    for (const WindowFrame& window : windows) {
+        if (window.rect.contains(point))
+            return (window.rect & desktop).isEmpty() ? nullptr : &window;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::optional<QRect> SelectionModel::highlight() const {
-    if (currentMode == SelectionMode::window)
-        return lastPointer ? windowAt(*lastPointer) : std::nullopt;
+    if (currentMode == SelectionMode::window) {
+        const WindowFrame* window = lastPointer ? windowAt(*lastPointer) : nullptr;
+        return window ? std::optional(window->rect & desktop) : std::nullopt;
+    }
     if (!anchor || !lastPointer)
         return std::nullopt;
     const QRect rect = spanned(*anchor, *lastPointer) & desktop;
@@ -54,9 +55,11 @@ std::optional<QRect> SelectionModel::release(QPoint point) {
     // A button pressed before the overlay came up chooses nothing when it is let go over it.
     if (!anchor)
         return std::nullopt;
-    const std::optional<QRect> chosen = highlight();
+    const std::optional<QRect> rect = highlight();
     anchor.reset();
-    return chosen;
+    const WindowFrame* window = currentMode == SelectionMode::window ? windowAt(point) : nullptr;
+    chosen = window ? std::optional(*window) : std::nullopt;
+    return rect;
 }
 
 void SelectionModel::toggleMode() {

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "capture/WindowFrame.h"
+
 #include <QPoint>
 #include <QRect>
 
@@ -18,10 +20,11 @@ enum class SelectionMode { area, window };
 // covers the pixels from the press up to, not including, the release point, cut to the
 // desktop; an empty one (a click) is dropped and the user may drag again.
 // Window mode: the topmost window under the pointer is highlighted; a press and release over it
-// choose its rectangle (frame included) cut to the desktop.
+// choose its rectangle (frame included) cut to the desktop, and chosenWindow() then names it.
 class SelectionModel {
 public:
-    SelectionModel(const QRect& desktop, std::vector<QRect> windowsTopFirst, SelectionMode mode);
+    SelectionModel(const QRect& desktop, std::vector<WindowFrame> windowsTopFirst,
+                   SelectionMode mode);
 
     SelectionMode mode() const { return currentMode; }
     // A button is down: the mode cannot change until it is released.
@@ -37,13 +40,16 @@ public:
     std::optional<QRect> release(QPoint point);
     // Switches between area and window mode, except in the middle of a drag.
     void toggleMode();
+    // The window whose rectangle the last release chose; nothing after an area was chosen.
+    std::optional<WindowFrame> chosenWindow() const { return chosen; }
 
 private:
-    std::optional<QRect> windowAt(QPoint point) const;
+    const WindowFrame* windowAt(QPoint point) const;
 
     QRect desktop;
-    std::vector<QRect> windows;
+    std::vector<WindowFrame> windows;
     SelectionMode currentMode;
     std::optional<QPoint> lastPointer;
     std::optional<QPoint> anchor;
+    std::optional<WindowFrame> chosen;
 };

@@ -26,6 +26,7 @@ XcbConnection::XcbConnection() {
         return;
     }
     screen = screens.data;
+    number = screenNumber;
 }
 
 XcbConnection::~XcbConnection() {

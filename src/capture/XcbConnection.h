@@ -33,6 +33,8 @@ public:
     xcb_connection_t* get() const { return connection; }
     xcb_screen_t* defaultScreen() const { return screen; }
     xcb_window_t root() const { return screen->root; }
+    // The default screen's number, as in "_NET_WM_CM_S0".
+    int screenNumber() const { return number; }
 
     // The atoms of `names`, in order, in one round trip; XCB_ATOM_NONE for any that failed.
     std::vector<xcb_atom_t> atoms(const QByteArrayList& names) const;
@@ -40,5 +42,6 @@ public:
 private:
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
+    int number = 0;
     QString error;
 };

@@ -20,12 +20,12 @@ struct PixelLayout {
     int bytesPerLine = 0;
 };
 
-xcb_visualtype_t* rootVisual(const xcb_screen_t* screen) {
+xcb_visualtype_t* findVisual(const xcb_screen_t* screen, xcb_visualid_t id) {
     for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem;
          xcb_depth_next(&depths)) {
         for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
              xcb_visualtype_next(&visuals)) {
-            if (visuals.data->visual_id == screen->root_visual)
+            if (visuals.data->visual_id == id)
                 return visuals.data;
         }
     }
@@ -43,10 +43,10 @@ QImage::Format formatOf(int bitsPerPixel, const xcb_visualtype_t& visual) {
     return QImage::Format_Invalid;
 }
 
-std::optional<PixelLayout> layoutOf(const XcbConnection& connection, int width) {
+std::optional<PixelLayout> layoutOf(const XcbConnection& connection, int width,
+                                    const DrawableFormat& drawable) {
     const xcb_setup_t* setup = xcb_get_setup(connection.get());
-    const xcb_screen_t* screen = connection.defaultScreen();
-    const xcb_visualtype_t* visual = rootVisual(screen);
+    const xcb_visualtype_t* visual = findVisual(connection.defaultScreen(), drawable.visual);
     // Pixels are read as host-order words, which is the server's order only on a like machine.
     const bool sameOrder = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) ==
                            (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
@@ -55,7 +55,7 @@ std::optional<PixelLayout> layoutOf(const XcbConnection& connection, int width) 
     for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
          xcb_format_next(&formats)) {
         const xcb_format_t& format = *formats.data;
-        if (format.depth != screen->root_depth)
+        if (format.depth != drawable.depth)
             continue;
         const int pad = format.scanline_pad;
         const int bits = (width * format.bits_per_pixel + pad - 1) / pad * pad;
@@ -102,7 +102,7 @@ bool shmUsable(xcb_connection_t* connection) {
 
 // A memfd segment, passed to the server by descriptor: nothing is left behind in the System V
 // namespace should we die, and it works wherever the socket can carry descriptors.
-std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_window_t root,
+std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_drawable_t drawable,
                                      const QRect& rect, const PixelLayout& layout) {
     const std::size_t size = std::size_t(layout.bytesPerLine) * std::size_t(rect.height());
     const int fd = ::memfd_create("pixelmarque-screencapture", MFD_CLOEXEC);
@@ -126,7 +126,7 @@ std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_window_t 
     if (!refused)
         reply.reset(xcb_shm_get_image_reply(
             connection,
-            xcb_shm_get_image(connection, root, int16_t(rect.x()), int16_t(rect.y()),
+            xcb_shm_get_image(connection, drawable, int16_t(rect.x()), int16_t(rect.y()),
                               uint16_t(rect.width()), uint16_t(rect.height()), ~0u,
                               XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
             nullptr));
@@ -144,11 +144,11 @@ void freeReply(void* reply) {
     std::free(reply);
 }
 
-std::optional<QImage> readThroughGetImage(xcb_connection_t* connection, xcb_window_t root,
+std::optional<QImage> readThroughGetImage(xcb_connection_t* connection, xcb_drawable_t drawable,
                                           const QRect& rect, const PixelLayout& layout) {
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(rect.x()),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(rect.x()),
                       int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u),
         nullptr);
     if (!reply)
@@ -176,7 +176,15 @@ void makeOpaque(QImage& image) {
 
 std::optional<QImage> readRootImage(const XcbConnection& connection, const QRect& rect,
                                     bool allowShm, QString& error) {
-    const std::optional<PixelLayout> layout = layoutOf(connection, rect.width());
+    const xcb_screen_t* screen = connection.defaultScreen();
+    return readDrawableImage(connection, {screen->root, screen->root_depth, screen->root_visual},
+                             rect, allowShm, error);
+}
+
+std::optional<QImage> readDrawableImage(const XcbConnection& connection,
+                                        const DrawableFormat& drawable, const QRect& rect,
+                                        bool allowShm, QString& error) {
+    const std::optional<PixelLayout> layout = layoutOf(connection, rect.width(), drawable);
     if (!layout) {
         error = QStringLiteral("le format des pixels de l'écran n'est pas pris en charge.");
         return std::nullopt;
@@ -184,9 +192,9 @@ std::optional<QImage> readRootImage(const XcbConnection& connection, const QRect
     xcb_connection_t* c = connection.get();
     std::optional<QImage> image;
     if (allowShm && shmUsable(c))
-        image = readThroughShm(c, connection.root(), rect, *layout);
+        image = readThroughShm(c, drawable.id, rect, *layout);
     if (!image)
-        image = readThroughGetImage(c, connection.root(), rect, *layout);
+        image = readThroughGetImage(c, drawable.id, rect, *layout);
     if (!image || image->isNull()) {
         error = QStringLiteral("la lecture de l'écran a échoué.");
         return std::nullopt;

@@ -37,6 +37,7 @@ QMargins frameExtents(xcb_connection_t* connection, xcb_get_property_cookie_t co
 }
 
 struct Requests {
+    xcb_window_t window;
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
@@ -61,9 +62,16 @@ std::optional<QRect> outerRect(xcb_connection_t* connection, const Requests& req
     return client.marginsAdded(extents + QMargins(border, border, border, border));
 }
 
+Requests ask(const XcbConnection& connection, xcb_window_t window, xcb_atom_t extents) {
+    xcb_connection_t* c = connection.get();
+    return {window, xcb_get_window_attributes(c, window), xcb_get_geometry(c, window),
+            xcb_translate_coordinates(c, window, connection.root(), 0, 0),
+            xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4)};
+}
+
 } // namespace
 
-std::vector<QRect> readWindowFrames(const XcbConnection& connection) {
+std::vector<WindowFrame> readWindowFrames(const XcbConnection& connection) {
     xcb_connection_t* c = connection.get();
     const std::vector<xcb_atom_t> atoms =
         connection.atoms({"_NET_CLIENT_LIST_STACKING", "_NET_FRAME_EXTENTS"});
@@ -73,19 +81,21 @@ std::vector<QRect> readWindowFrames(const XcbConnection& connection) {
     // Every request first, then every reply: one round trip for the lot.
     std::vector<Requests> requests;
     requests.reserve(windows.size());
-    for (xcb_window_t window : windows) {
-        requests.push_back({xcb_get_window_attributes(c, window), xcb_get_geometry(c, window),
-                            xcb_translate_coordinates(c, window, connection.root(), 0, 0),
-                            xcb_get_property(c, 0, window, atoms[1], XCB_ATOM_CARDINAL, 0, 4)});
-    }
-    std::vector<QRect> frames;
+    for (xcb_window_t window : windows)
+        requests.push_back(ask(connection, window, atoms[1]));
+    std::vector<WindowFrame> frames;
     for (const Requests& request : requests) {
         if (std::optional<QRect> rect = outerRect(c, request))
-            frames.push_back(*rect);
+            frames.push_back({*rect, request.window});
     }
     // Both lists run from the bottom of the stack to the top.
     std::reverse(frames.begin(), frames.end());
     return frames;
+}
+
+std::optional<QRect> readWindowFrame(const XcbConnection& connection, xcb_window_t window) {
+    const xcb_atom_t extents = connection.atoms({"_NET_FRAME_EXTENTS"})[0];
+    return outerRect(connection.get(), ask(connection, window, extents));
 }
 
 std::optional<QPoint> readPointer(const XcbConnection& connection) {

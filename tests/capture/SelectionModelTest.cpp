@@ -10,8 +10,10 @@ namespace {
 const QRect desktop(0, 0, 3000, 1200);
 
 // Topmost first: a dialog over an editor, and a window hanging off the right edge.
-std::vector<QRect> windows() {
-    return {QRect(200, 150, 400, 300), QRect(100, 100, 1200, 800), QRect(2800, 500, 500, 300)};
+std::vector<WindowFrame> windows() {
+    return {{QRect(200, 150, 400, 300), 11},
+            {QRect(100, 100, 1200, 800), 22},
+            {QRect(2800, 500, 500, 300), 33}};
 }
 
 using Steps =
@@ -75,22 +77,43 @@ private slots:
     void windowUnderThePointer_data() {
         QTest::addColumn<QPoint>("pointer");
         QTest::addColumn<QRect>("window"); // null: none
-        QTest::newRow("dialog on top") << QPoint(300, 200) << QRect(200, 150, 400, 300);
-        QTest::newRow("dialog's corner") << QPoint(599, 449) << QRect(200, 150, 400, 300);
-        QTest::newRow("editor beside the dialog") << QPoint(600, 449) << QRect(100, 100, 1200, 800);
-        QTest::newRow("editor below it") << QPoint(150, 850) << QRect(100, 100, 1200, 800);
-        QTest::newRow("desktop") << QPoint(2000, 100) << QRect();
-        QTest::newRow("window cut by the edge") << QPoint(2900, 600) << QRect(2800, 500, 200, 300);
+        QTest::addColumn<uint>("id");      // 0: none
+        QTest::newRow("dialog on top") << QPoint(300, 200) << QRect(200, 150, 400, 300) << 11u;
+        QTest::newRow("dialog's corner") << QPoint(599, 449) << QRect(200, 150, 400, 300) << 11u;
+        QTest::newRow("editor beside the dialog")
+            << QPoint(600, 449) << QRect(100, 100, 1200, 800) << 22u;
+        QTest::newRow("editor below it") << QPoint(150, 850) << QRect(100, 100, 1200, 800) << 22u;
+        QTest::newRow("desktop") << QPoint(2000, 100) << QRect() << 0u;
+        // The rectangle is cut to the desktop; the window it belongs to is still named whole.
+        QTest::newRow("window cut by the edge")
+            << QPoint(2900, 600) << QRect(2800, 500, 200, 300) << 33u;
     }
 
     void windowUnderThePointer() {
         QFETCH(QPoint, pointer);
         QFETCH(QRect, window);
+        QFETCH(uint, id);
         SelectionModel model(desktop, windows(), SelectionMode::window);
         model.movePointer(pointer);
         QCOMPARE(model.highlight().value_or(QRect()), window);
         model.press(pointer);
         QCOMPARE(model.release(pointer).value_or(QRect()), window);
+        const std::optional<WindowFrame> chosen = model.chosenWindow();
+        QCOMPARE(chosen ? uint(chosen->window) : 0u, id);
+        if (chosen)
+            QCOMPARE(chosen->rect, windows()[id / 11 - 1].rect);
+    }
+
+    // An area drawn after a window was taken names no window: nothing of its own to read.
+    void anAreaNamesNoWindow() {
+        SelectionModel model(desktop, windows(), SelectionMode::window);
+        model.press({300, 200});
+        QVERIFY(model.release({300, 200}));
+        QCOMPARE(model.chosenWindow().value_or(WindowFrame()).window, 11u);
+        model.toggleMode();
+        model.press({300, 200});
+        QCOMPARE(model.release({400, 300}), QRect(300, 200, 100, 100));
+        QVERIFY(!model.chosenWindow());
     }
 
     void windowFollowsThePointer() {

@@ -8,7 +8,8 @@
 #   some-program & session_track $!
 #
 # xsession_start brings up Xvfb on a free display, a session bus of our own, openbox and, with
-# --tray, trayer as an XEmbed tray host (with --tray-tint, its panel in that colour); it points
+# --tray, trayer as an XEmbed tray host (with --tray-tint, its panel in that colour); with
+# --no-window-manager, no openbox: a bare server where windows stack as clients ask; it points
 # DISPLAY, DBUS_SESSION_BUS_ADDRESS, XDG_RUNTIME_DIR, HOME and the XDG folders at fresh places
 # under $XSESSION_DIR, so nothing of the user's desktop or home is seen or touched. Every process
 # it starts, and every process the caller hands to session_track, is stopped by its PID when the
@@ -76,10 +77,11 @@ xsession_make_home() {
 }
 
 xsession_start() {
-    local tray=0 screen=1600x1000 panel=(--transparent false)
+    local tray=0 screen=1600x1000 panel=(--transparent false) manager=1
     while [ $# -gt 0 ]; do
         case $1 in
         --tray) tray=1 ;;
+        --no-window-manager) manager=0 ;;
         --tray-tint)
             # A panel of this one colour (0xRRGGBB), as a dark or light desktop theme paints it.
             tray=1
@@ -99,10 +101,12 @@ xsession_start() {
     xsession_start_x "$screen"
     xsession_start_bus
 
-    session_spawn "$XSESSION_DIR/openbox.log" openbox --sm-disable
-    # openbox answers for the current desktop once it manages the screen.
-    session_wait_until 30 xdotool get_desktop ||
-        xsession_fail "openbox did not start: $(cat "$XSESSION_DIR/openbox.log")"
+    if [ "$manager" = 1 ]; then
+        session_spawn "$XSESSION_DIR/openbox.log" openbox --sm-disable
+        # openbox answers for the current desktop once it manages the screen.
+        session_wait_until 30 xdotool get_desktop ||
+            xsession_fail "openbox did not start: $(cat "$XSESSION_DIR/openbox.log")"
+    fi
 
     if [ "$tray" = 1 ]; then
         session_spawn "$XSESSION_DIR/trayer.log" trayer --edge top --align right \
