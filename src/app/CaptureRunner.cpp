@@ -26,8 +26,11 @@ constexpr int delayedSeconds = 5;
 // How often the runner looks whether the screen is clear, and for how long at most. After the
 // countdown is taken away the first look comes one interval later, once the event loop has
 // repainted what changed: Qt repaints on a timer of its own that is due before this one.
-constexpr int screenWatchInterval = 20;  // ms
-constexpr int screenWatchLimit = 1000;   // ms
+constexpr int screenWatchInterval = 20; // ms
+constexpr int screenWatchLimit = 1000;  // ms
+// How long the tool waits for its cue at most: past the watch above, so that only an app that
+// died or hangs leaves the tool to go ahead on its own.
+const QString cueSeconds = QStringLiteral("2");
 
 template <typename... Arguments>
 void call(const std::function<void(Arguments...)>& hook, Arguments... arguments) {
@@ -122,7 +125,7 @@ void CaptureRunner::startTool(const QStringList& arguments) {
     // The tool's own complaints belong in the same terminal as ours.
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_CUE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_CUE"), cueSeconds);
     process->setProcessEnvironment(environment);
     process->setProgram(toolPath);
     process->setArguments(QStringList(arguments) << path);
@@ -166,7 +169,8 @@ void CaptureRunner::countDown() {
 // A screen that will not clear, or a display server that cannot say, holds the capture back for
 // a second at most.
 void CaptureRunner::watchScreen() {
-    if (!hooks.screenCleared || hooks.screenCleared() || watchingFor.elapsed() >= screenWatchLimit) {
+    if (!hooks.screenCleared || hooks.screenCleared() ||
+        watchingFor.elapsed() >= screenWatchLimit) {
         screenWatch.stop();
         sendCue();
     } else if (!screenWatch.isActive()) {

@@ -34,7 +34,7 @@ CaptureCommand captureCommand(CaptureKind kind);
 //
 // The app's own windows stay out of the picture: they leave the screen when a capture is
 // accepted, or, for a countdown, when it ends, and come back once the tool has ended, however it
-// ended. The tool is started with PIXELMARQUE_CAPTURE_CUE=1 and grabs only once the runner, having
+// ended. The tool is started with PIXELMARQUE_CAPTURE_CUE and grabs only once the runner, having
 // seen the screen clear, writes a line to its standard input (see capture/CaptureTool.h).
 class CaptureRunner : public QObject {
     Q_OBJECT

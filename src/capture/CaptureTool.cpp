@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -46,15 +47,18 @@ void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& messa
         report(message);
 }
 
-// With PIXELMARQUE_CAPTURE_CUE=1 the app that started the tool takes its own windows and its
-// countdown off the screen while the tool starts and waits out its delay, and says when the
+// With PIXELMARQUE_CAPTURE_CUE=SECONDS the app that started the tool takes its own windows and
+// its countdown off the screen while the tool starts and waits out its delay, and says when the
 // screen is clear by a line on standard input, or by closing it. Only then is the screen grabbed;
-// after two seconds without a word it is grabbed all the same, so that an app that died or hangs
-// never holds a capture back.
+// after SECONDS (a minute at most) without a word it is grabbed all the same, so that an app that
+// died or hangs never holds a capture back.
 void awaitCue() {
-    if (qgetenv("PIXELMARQUE_CAPTURE_CUE") != QByteArrayLiteral("1"))
+    bool isNumber = false;
+    const double seconds = qEnvironmentVariable("PIXELMARQUE_CAPTURE_CUE").toDouble(&isNumber);
+    if (!isNumber || !(seconds > 0))
         return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(seconds, 60.0));
     pollfd input{STDIN_FILENO, POLLIN, 0};
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
