@@ -12,8 +12,11 @@
 #   tray:    during a delayed capture the tray icon shows the seconds left, one picture after
 #            another, none the usual icon; the capture's tray shows the usual icon, and so does
 #            the tray afterwards.
+#   sni:     the same icon as a StatusNotifierItem, for a stand-in host, with the app's symbolic
+#            icon installed: the countdown's pictures reach the host without a theme name that
+#            would stand in for them, and the usual icon, with its name, comes back.
 #
-# Usage: capture-own-windows-xvfb.sh <path to pixelmarque> tray|no-tray
+# Usage: capture-own-windows-xvfb.sh <path to pixelmarque> tray|no-tray|sni
 # On failure a screenshot of the screen is left in the current folder.
 set -euo pipefail
 app=$(realpath "$1")
@@ -181,8 +184,70 @@ run_tray() {
         "from the usual icon; the capture and the tray afterwards show the usual icon"
 }
 
+# "NAME PICTURES" of the app's StatusNotifierItem: its icon's theme name ("-" for none) and a
+# digest of the pictures it offers ("none" for none).
+sni_icon() {
+    /usr/bin/python3 - "$XSESSION_DIR/items" <<'EOF'
+import hashlib, sys
+import dbus
+service, path = open(sys.argv[1]).read().split()[:2]
+properties = dbus.Interface(dbus.SessionBus().get_object(service, path),
+                            "org.freedesktop.DBus.Properties")
+name = str(properties.Get("org.kde.StatusNotifierItem", "IconName"))
+pictures = properties.Get("org.kde.StatusNotifierItem", "IconPixmap")
+digest = hashlib.sha1(b"".join(bytes(p[2]) for p in pictures)).hexdigest()[:12] if pictures else "none"
+print(name or "-", digest)
+EOF
+}
+
+sni_differs_from() {
+    local now
+    now=$(sni_icon) && [ "$now" != "$1" ] && [ "$now" != "$2" ]
+}
+
+run_sni() {
+    xsession_start
+    local icons="$XDG_DATA_HOME/icons/hicolor/symbolic/apps"
+    mkdir -p "$icons"
+    cp "$(dirname "$0")/../../packaging/icons/hicolor/symbolic/apps/org.pixelmarque.Pixelmarque-symbolic.svg" "$icons/"
+    session_spawn "$XSESSION_DIR/watcher.log" /usr/bin/python3 \
+        "$(dirname "$0")/../rigs/sni-watcher-stand-in.py" "$XSESSION_DIR/items"
+    session_wait_until 30 dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.GetNameOwner string:org.kde.StatusNotifierWatcher ||
+        fail "the stand-in host did not start: $(cat "$XSESSION_DIR/watcher.log")"
+    app_start
+    session_wait_until 30 test -s "$XSESSION_DIR/items" ||
+        fail "no StatusNotifierItem registered: $(cat "$XSESSION_DIR/app.err")"
+    local usual
+    usual=$(settled sni_icon) || fail "the item's icon cannot be read"
+    [ "${usual% *}" = org.pixelmarque.Pixelmarque-symbolic ] ||
+        fail "the usual icon is named '${usual% *}', not after the installed symbolic icon"
+    [ "${usual#* }" != none ] || fail "the usual icon offers no pictures"
+
+    capture delayed
+    session_wait_until 10 sni_differs_from "$usual" "$usual" ||
+        fail "delayed: the item shows no countdown"
+    local first second shown
+    first=$(sni_icon)
+    session_wait_until 10 sni_differs_from "$usual" "$first" ||
+        fail "delayed: the item's countdown does not change ($first)"
+    second=$(sni_icon)
+    for shown in "$first" "$second"; do
+        [ "${shown% *}" = - ] ||
+            fail "delayed: a countdown picture is named '${shown% *}', which a host would load instead"
+        [ "${shown#* }" != none ] || fail "delayed: a countdown offers no pictures"
+    done
+    captured "" "$XSESSION_DIR/delayed.png" "delayed"
+    local after
+    after=$(sni_icon)
+    [ "$after" = "$usual" ] || fail "delayed: the item shows $after afterwards, not the usual $usual"
+    echo "sni: the item counted down in pictures with no name ($first, $second) and came back" \
+        "to the usual icon ($usual)"
+}
+
 case $mode in
 tray) run_tray ;;
 no-tray) run_no_tray ;;
-*) fail "unknown mode '$mode' (tray or no-tray)" ;;
+sni) run_sni ;;
+*) fail "unknown mode '$mode' (tray, no-tray or sni)" ;;
 esac
