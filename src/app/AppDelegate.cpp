@@ -48,15 +48,32 @@ QString permissionExplanation() {
 AppDelegate::AppDelegate(AppServices appServices, QString captureTool)
     : services(std::move(appServices))
     , editorList(services.editor)
-    , capture(services.capturePermission,
-              {[this] { showPermissionAlert(); },
-               [this](const QString& path, double floor) { openEditor(path, floor); }},
-              std::move(captureTool)) {
+    , capture(services.capturePermission, captureHooks(), std::move(captureTool)) {
     modalWatch.setInterval(modalWatchInterval);
     connect(&modalWatch, &QTimer::timeout, this, &AppDelegate::runPendingRequests);
 }
 
 AppDelegate::~AppDelegate() = default;
+
+// The status item shows a capture's countdown and leaves the screen for it; before the status
+// item exists (a capture asked on the command line of the first launch) there is nothing to hide.
+CaptureRunner::Hooks AppDelegate::captureHooks() {
+    return {[this] { showPermissionAlert(); },
+            [this](const QString& path, double floor) { openEditor(path, floor); },
+            [this](int secondsLeft) {
+                if (status)
+                    status->showCountdown(secondsLeft);
+            },
+            [this] {
+                if (status)
+                    status->clearForCapture();
+            },
+            [this] { return !status || status->clearedForCapture(); },
+            [this] {
+                if (status)
+                    status->restoreAfterCapture();
+            }};
+}
 
 StatusMenu::Commands AppDelegate::menuCommands() {
     return {[this] { captureArea(); },       [this] { captureWindow(); },
@@ -218,11 +235,12 @@ void AppDelegate::captureDelayed() {
 
 void AppDelegate::runCapture(CaptureKind kind) {
     const CaptureCommand command = captureCommand(kind);
-    runCapture(command.arguments, command.delaySeconds);
+    runCapture(command.arguments, command.delaySeconds, command.countdownSeconds);
 }
 
-void AppDelegate::runCapture(const QStringList& arguments, double delaySeconds) {
-    capture.runCapture(arguments, delaySeconds);
+void AppDelegate::runCapture(const QStringList& arguments, double delaySeconds,
+                             int countdownSeconds) {
+    capture.runCapture(arguments, delaySeconds, countdownSeconds);
 }
 
 // The check mark is left alone: it is read from the system each time the menu opens.

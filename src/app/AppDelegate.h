@@ -63,9 +63,10 @@ public:
     void captureWindow();
     void captureFullScreen();
     void captureDelayed();
-    // Runs the capture tool with these arguments before the output path, after this delay;
-    // dropped while another capture is pending or running.
-    void runCapture(const QStringList& arguments, double delaySeconds);
+    // Runs the capture tool with these arguments before the output path, after this delay, with
+    // this countdown shown by the status item; dropped while another capture is pending or
+    // running.
+    void runCapture(const QStringList& arguments, double delaySeconds, int countdownSeconds = 0);
     bool isCapturing() const { return capture.isCapturing(); }
     void toggleLogin();
     void relaunch();
@@ -89,6 +90,7 @@ public:
 
 private:
     StatusMenu::Commands menuCommands();
+    CaptureRunner::Hooks captureHooks();
 
     std::optional<QString> loadEditor(const QString& path, double minPixelsPerPoint);
     void perform(const AppRequest& request);

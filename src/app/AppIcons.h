@@ -17,4 +17,10 @@ QIcon application();
 // icon for the hosts that load and recolour it themselves.
 QIcon tray();
 
+// The status item's icon while a delayed capture counts down: the seconds left (1 to 9) in white
+// on a dark badge with a light rim, legible from 16 px up on dark and light panels alike. Drawn
+// pictures with no theme name, so that a StatusNotifierItem host is sent the pictures and cannot
+// swap them for the theme's icon.
+QIcon countdown(int secondsLeft);
+
 } // namespace AppIcons

@@ -13,12 +13,30 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTimer>
+#include <QProcessEnvironment>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The delayed capture's wait, which the tool counts and the app shows.
+constexpr int delayedSeconds = 5;
+// How often the runner looks whether the screen is clear, and for how long at most. After the
+// countdown is taken away the first look comes one interval later, once the event loop has
+// repainted what changed: Qt repaints on a timer of its own that is due before this one.
+constexpr int screenWatchInterval = 20; // ms
+constexpr int screenWatchLimit = 1000;  // ms
+// How long the tool waits for its cue at most: past the watch above, so that only an app that
+// died or hangs leaves the tool to go ahead on its own.
+const QString cueSeconds = QStringLiteral("2");
+
+template <typename... Arguments>
+void call(const std::function<void(Arguments...)>& hook, Arguments... arguments) {
+    if (hook)
+        hook(arguments...);
+}
 
 // Every capture file lands here: private to this user, unlike the shared /tmp.
 QString captureFolderName() {
@@ -44,7 +62,9 @@ CaptureCommand captureCommand(CaptureKind kind) {
     case CaptureKind::fullScreen:
         return {{silent, mainScreen}, 0.25};
     case CaptureKind::delayed:
-        return {{silent, mainScreen, QStringLiteral("-T"), QStringLiteral("5")}, 0.25};
+        return {{silent, mainScreen, QStringLiteral("-T"), QString::number(delayedSeconds)},
+                0.25,
+                delayedSeconds};
     }
     return {};
 }
@@ -53,7 +73,13 @@ CaptureRunner::CaptureRunner(std::shared_ptr<CapturePermission> capturePermissio
                              Hooks runnerHooks, QString tool)
     : permission(std::move(capturePermission))
     , hooks(std::move(runnerHooks))
-    , toolPath(std::move(tool)) {}
+    , toolPath(std::move(tool)) {
+    countdown.setInterval(1000);
+    countdown.setTimerType(Qt::PreciseTimer);
+    connect(&countdown, &QTimer::timeout, this, &CaptureRunner::countDown);
+    screenWatch.setInterval(screenWatchInterval);
+    connect(&screenWatch, &QTimer::timeout, this, &CaptureRunner::watchScreen);
+}
 
 CaptureRunner::~CaptureRunner() = default;
 
@@ -67,7 +93,8 @@ QString CaptureRunner::defaultToolPath() {
     return QFileInfo::exists(installed) ? installed : programFolder.filePath(name);
 }
 
-void CaptureRunner::runCapture(const QStringList& arguments, double delaySeconds) {
+void CaptureRunner::runCapture(const QStringList& arguments, double delaySeconds,
+                               int countdownSeconds) {
     if (capturing)
         return;
     if (!permission->isGranted()) {
@@ -75,6 +102,12 @@ void CaptureRunner::runCapture(const QStringList& arguments, double delaySeconds
         return;
     }
     capturing = true;
+    secondsLeft = std::max(countdownSeconds, 0);
+    // Without a countdown our windows leave at once, during the same delay as the menu.
+    if (secondsLeft > 0)
+        call(hooks.showCountdown, secondsLeft);
+    else
+        call(hooks.clearScreen);
     const int delay = int(std::lround(delaySeconds * 1000));
     // The runner as context: a capture still waiting dies with it.
     QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, arguments] { startTool(arguments); });
@@ -87,26 +120,79 @@ void CaptureRunner::startTool(const QStringList& arguments) {
         return;
     }
     const QString path = *folder + u'/' + newCaptureFileName();
-    auto* tool = new QProcess(this);
+    auto* process = new QProcess(this);
+    runningTool = process;
     // The tool's own complaints belong in the same terminal as ours.
-    tool->setProcessChannelMode(QProcess::ForwardedChannels);
-    tool->setProgram(toolPath);
-    tool->setArguments(QStringList(arguments) << path);
-    connect(tool, &QProcess::finished, this, [this, tool, path] {
-        tool->deleteLater();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_CUE"), cueSeconds);
+    process->setProcessEnvironment(environment);
+    process->setProgram(toolPath);
+    process->setArguments(QStringList(arguments) << path);
+    connect(process, &QProcess::started, this, &CaptureRunner::toolStarted);
+    connect(process, &QProcess::finished, this, [this, process, path] {
+        process->deleteLater();
+        toolEnded();
         didCapture(path);
     });
-    connect(tool, &QProcess::errorOccurred, this, [this, tool](QProcess::ProcessError error) {
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         // Other errors of a running tool end in `finished` as well.
         if (error != QProcess::FailedToStart)
             return;
-        tool->deleteLater();
-        failToStart(tool->errorString());
+        process->deleteLater();
+        failToStart(process->errorString());
     });
-    tool->start();
+    process->start();
+}
+
+// The countdown runs alongside the tool's own -T wait, both from the tool's start.
+void CaptureRunner::toolStarted() {
+    if (secondsLeft > 0) {
+        countdown.start();
+        return;
+    }
+    watchingFor.start();
+    watchScreen();
+}
+
+void CaptureRunner::countDown() {
+    if (--secondsLeft > 0) {
+        call(hooks.showCountdown, secondsLeft);
+        return;
+    }
+    countdown.stop();
+    call(hooks.clearScreen);
+    watchingFor.start();
+    screenWatch.start();
+}
+
+// A screen that will not clear, or a display server that cannot say, holds the capture back for
+// a second at most.
+void CaptureRunner::watchScreen() {
+    if (!hooks.screenCleared || hooks.screenCleared() ||
+        watchingFor.elapsed() >= screenWatchLimit) {
+        screenWatch.stop();
+        sendCue();
+    } else if (!screenWatch.isActive()) {
+        screenWatch.start();
+    }
+}
+
+void CaptureRunner::sendCue() {
+    if (!runningTool || runningTool->state() != QProcess::Running)
+        return;
+    runningTool->write("\n");
+    runningTool->closeWriteChannel();
+}
+
+void CaptureRunner::toolEnded() {
+    countdown.stop();
+    screenWatch.stop();
+    call(hooks.restoreScreen);
 }
 
 void CaptureRunner::failToStart(const QString& reason) {
+    toolEnded();
     capturing = false;
     runAlert(QStringLiteral("Impossible de lancer la capture : ") + reason);
 }

@@ -5,20 +5,25 @@
 
 #include "app/AppRequest.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 class CapturePermission;
+class QProcess;
 
 // What the capture tool is asked for one kind of capture: its arguments before the output path,
-// and how long to wait between the request and the tool's start, so that the menu that asked
-// has closed and left the screen.
+// how long to wait between the request and the tool's start, so that the menu that asked has
+// closed and left the screen, and the seconds the app counts down while the tool waits its -T.
 struct CaptureCommand {
     QStringList arguments;
     double delaySeconds = 0;
+    int countdownSeconds = 0;
 };
 
 CaptureCommand captureCommand(CaptureKind kind);
@@ -26,16 +31,32 @@ CaptureCommand captureCommand(CaptureKind kind);
 // Runs the screen capture tool, one capture at a time, and hands what it wrote to an editor.
 // The tool writes a PNG file at the path given last when the user completes the capture and
 // nothing when they cancel; its exit status says nothing.
+//
+// The app's own windows stay out of the picture: they leave the screen when a capture is
+// accepted, or, for a countdown, when it ends, and come back once the tool has ended, however it
+// ended. The tool is started with PIXELMARQUE_CAPTURE_CUE and grabs only once the runner, having
+// seen the screen clear, writes a line to its standard input (see capture/CaptureTool.h).
 class CaptureRunner : public QObject {
     Q_OBJECT
 
 public:
-    // What the runner asks of the app around it.
+    // What the runner asks of the app around it. Every hook may be left empty.
     struct Hooks {
         std::function<void()> showPermissionAlert;
         // Opens the capture file in a new editor with at least this many pixels per point. The
         // file is deleted as soon as this returns.
         std::function<void(const QString& path, double minPixelsPerPoint)> openEditor;
+        // Shows the whole seconds left before the screen is grabbed, from the countdown's length
+        // down to 1, where the user sees it.
+        std::function<void(int secondsLeft)> showCountdown;
+        // Takes the app's own windows, and the countdown, off the screen.
+        std::function<void()> clearScreen;
+        // True once what clearScreen took away is off the screen as the display server shows it;
+        // asked again until it is, for a second at most.
+        std::function<bool()> screenCleared;
+        // Puts back what clearScreen and showCountdown changed. Once for each capture accepted,
+        // before its editor opens or its failure is told.
+        std::function<void()> restoreScreen;
     };
 
     CaptureRunner(std::shared_ptr<CapturePermission> permission, Hooks hooks,
@@ -43,8 +64,9 @@ public:
     ~CaptureRunner() override;
 
     // Starts the tool with `arguments` followed by a fresh capture file's path, `delaySeconds`
-    // from now. Dropped without a word while another capture is pending or running.
-    void runCapture(const QStringList& arguments, double delaySeconds);
+    // from now, and counts down `countdownSeconds` from the tool's start before the screen is
+    // cleared for it. Dropped without a word while another capture is pending or running.
+    void runCapture(const QStringList& arguments, double delaySeconds, int countdownSeconds = 0);
     // From the moment a capture is accepted until its tool has ended or failed to start.
     bool isCapturing() const { return capturing; }
     // Opens the capture file, if the tool wrote one, and deletes it.
@@ -57,10 +79,20 @@ public:
 
 private:
     void startTool(const QStringList& arguments);
+    void toolStarted();
+    void countDown();
+    void watchScreen();
+    void sendCue();
+    void toolEnded();
     void failToStart(const QString& reason);
 
     std::shared_ptr<CapturePermission> permission;
     Hooks hooks;
     QString toolPath;
     bool capturing = false;
+    QPointer<QProcess> runningTool;
+    int secondsLeft = 0;
+    QTimer countdown;
+    QTimer screenWatch;
+    QElapsedTimer watchingFor;
 };

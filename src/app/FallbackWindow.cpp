@@ -3,6 +3,8 @@
 
 #include "app/FallbackWindow.h"
 
+#include "platform/DisplayServer.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
@@ -10,6 +12,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -31,6 +35,13 @@ FallbackWindow::FallbackWindow(const QMenu& statusMenu, QAction* loginItem,
     : isLoginEnabled(std::move(loginEnabled)) {
     setWindowTitle(QStringLiteral("Pixelmarque"));
     auto* layout = new QVBoxLayout(this);
+    countdownLine = new QLabel;
+    countdownLine->setObjectName(QStringLiteral("countdown"));
+    QFont bold = countdownLine->font();
+    bold.setBold(true);
+    countdownLine->setFont(bold);
+    countdownLine->hide();
+    layout->addWidget(countdownLine);
     auto* intro = new QLabel(QStringLiteral("Pixelmarque est lancé. Ce bureau n'affiche pas "
                                             "d'icône de notification : ses commandes sont ici."));
     intro->setWordWrap(true);
@@ -65,4 +76,58 @@ void FallbackWindow::showEvent(QShowEvent* event) {
 void FallbackWindow::refreshLoginBox() {
     if (loginCheck)
         loginCheck->setChecked(isLoginEnabled());
+}
+
+void FallbackWindow::beginCapture() {
+    if (beforeCapture != Before::none)
+        return;
+    beforeCapture = isHidden() ? Before::hidden : isMinimized() ? Before::minimized : Before::shown;
+    placeBeforeCapture = pos();
+}
+
+void FallbackWindow::showCountdown(int secondsLeft) {
+    beginCapture();
+    countdownLine->setText(QStringLiteral("Capture dans %1\u00a0s\u2026").arg(secondsLeft));
+    countdownLine->show();
+    if (isHidden())
+        showQuietly();
+}
+
+void FallbackWindow::leaveForCapture() {
+    beginCapture();
+    countdownLine->hide();
+    if (!isMinimized())
+        hide();
+}
+
+bool FallbackWindow::leftScreen() const {
+    if (isMinimized())
+        return true;
+    return isHidden() && (!windowHandle() || DisplayServer::windowWithdrawn(*windowHandle()));
+}
+
+void FallbackWindow::returnAfterCapture() {
+    const Before before = std::exchange(beforeCapture, Before::none);
+    countdownLine->hide();
+    switch (before) {
+    case Before::none:
+    case Before::minimized:
+        break;
+    case Before::hidden:
+        hide();
+        break;
+    case Before::shown:
+        if (isHidden()) {
+            // Placed where it was, or the window manager would place it anew.
+            move(placeBeforeCapture);
+            showQuietly();
+        }
+        break;
+    }
+}
+
+void FallbackWindow::showQuietly() {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }

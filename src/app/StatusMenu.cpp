@@ -5,10 +5,13 @@
 
 #include "app/AppIcons.h"
 #include "app/FallbackWindow.h"
+#include "platform/DisplayServer.h"
 
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
+
+#include <utility>
 
 StatusMenu::StatusMenu(Commands menuCommands, std::function<bool()> loginEnabled)
     : commands(std::move(menuCommands))
@@ -72,4 +75,36 @@ void StatusMenu::showTrayIcon() {
 void StatusMenu::showFallbackWindow() {
     fallback = std::make_unique<FallbackWindow>(*items, loginItem, isLoginEnabled);
     fallback->show();
+}
+
+void StatusMenu::showCountdown(int secondsLeft) {
+    if (statusItem) {
+        statusItem->setIcon(AppIcons::countdown(secondsLeft));
+        countingDown = true;
+    }
+    if (fallback)
+        fallback->showCountdown(secondsLeft);
+}
+
+void StatusMenu::clearForCapture() {
+    if (statusItem && std::exchange(countingDown, false))
+        statusItem->setIcon(AppIcons::tray());
+    if (fallback)
+        fallback->leaveForCapture();
+}
+
+// The tray icon is repainted from the event loop once changed: asked after that, a round trip
+// makes sure its new pixels have reached the server.
+bool StatusMenu::clearedForCapture() const {
+    if (fallback)
+        return fallback->leftScreen();
+    DisplayServer::sync();
+    return true;
+}
+
+void StatusMenu::restoreAfterCapture() {
+    if (statusItem && std::exchange(countingDown, false))
+        statusItem->setIcon(AppIcons::tray());
+    if (fallback)
+        fallback->returnAfterCapture();
 }

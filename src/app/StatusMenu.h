@@ -37,6 +37,15 @@ public:
     // Shows the tray icon, or the fallback window without a tray. Called once.
     void show();
 
+    // A capture's marks on the status item: the seconds left before a delayed capture (the tray
+    // icon's digit, or a line in the fallback window), the item off the screen while the screen
+    // is grabbed (the tray icon as usual, the fallback window hidden), and back as before.
+    void showCountdown(int secondsLeft);
+    void clearForCapture();
+    // True once what clearForCapture changed shows on the display server.
+    bool clearedForCapture() const;
+    void restoreAfterCapture();
+
     QMenu* menu() const { return items.get(); }
     // The window standing in for the tray icon; null where there is a tray.
     FallbackWindow* fallbackWindow() const { return fallback.get(); }
@@ -52,5 +61,6 @@ private:
     QAction* loginItem = nullptr; // owned by the menu
     // Declared after the menu it shows, so that it goes first.
     std::unique_ptr<QSystemTrayIcon> statusItem;
+    bool countingDown = false;
     std::unique_ptr<FallbackWindow> fallback;
 };

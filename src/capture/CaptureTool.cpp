@@ -19,11 +19,16 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <thread>
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,28 @@ void report(const QString& message) {
 void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         report(message);
+}
+
+// With PIXELMARQUE_CAPTURE_CUE=SECONDS the app that started the tool takes its own windows and
+// its countdown off the screen while the tool starts and waits out its delay, and says when the
+// screen is clear by a line on standard input, or by closing it. Only then is the screen grabbed;
+// after SECONDS (a minute at most) without a word it is grabbed all the same, so that an app that
+// died or hangs never holds a capture back.
+void awaitCue() {
+    bool isNumber = false;
+    const double seconds = qEnvironmentVariable("PIXELMARQUE_CAPTURE_CUE").toDouble(&isNumber);
+    if (!isNumber || !(seconds > 0))
+        return;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(seconds, 60.0));
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        // Data, end of file and a closed descriptor all end the wait.
+        if (left.count() <= 0 || ::poll(&input, 1, int(left.count())) >= 0 || errno != EINTR)
+            return;
+    }
 }
 
 // The screens as they were when the capture was asked for, with the windows on them and the
@@ -141,6 +168,7 @@ int endNow(int status) {
 int captureOnWayland(char* program, const CaptureOptions& options) {
     if (options.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(options.delaySeconds));
+    awaitCue();
     // Without Qt's Wayland plugin, or a compositor that accepts it, Qt runs offscreen: it still
     // reaches the portal, and only the overlay is out of reach.
     qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
@@ -181,6 +209,7 @@ int capture(char* program, const CaptureOptions& options) {
     }
     if (options.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(options.delaySeconds));
+    awaitCue();
     qInstallMessageHandler(keepQtQuiet);
     // The overlays must appear on the X server we grab, whatever platform the caller set.
     qputenv("QT_QPA_PLATFORM", "xcb");

@@ -9,7 +9,9 @@
 // screens are grabbed the process ends from within, without Qt's slow teardown.
 //
 // PIXELMARQUE_CAPTURE_SHM=0 in the environment reads the screen by plain GetImage, as on a
-// server without MIT-SHM.
+// server without MIT-SHM. PIXELMARQUE_CAPTURE_CUE=SECONDS makes the tool wait, once its -T delay
+// has passed, for a line or the end of standard input (SECONDS at most, a minute at the very
+// most) before it grabs: the app says so once its own windows and countdown are off the screen.
 namespace CaptureTool {
 
 int run(int argc, char** argv);

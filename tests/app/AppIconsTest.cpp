@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
-// The app's own icons: the window icon is the packaged one, and the tray icon stands out on a
-// black panel as on a white one while keeping the name a recolouring host loads.
+// The app's own icons: the window icon is the packaged one, the tray icon stands out on a black
+// panel as on a white one while keeping the name a recolouring host loads, and so do the
+// countdown's digits, which carry no name.
 #include "app/AppIcons.h"
 #include "app/TrayIconEngine.h"
 
@@ -49,6 +50,21 @@ int standingOut(const QImage& panel, QColor background) {
     return count;
 }
 
+// The pixels where two pictures of the same size differ by more than a few levels.
+int differing(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                    std::abs(p.blue() - q.blue()) >
+                24)
+                ++count;
+        }
+    return count;
+}
+
 } // namespace
 
 class AppIconsTest : public QObject {
@@ -74,6 +90,42 @@ private slots:
         const int count = standingOut(drawn, panel);
         QVERIFY2(count >= size * size / 6,
                  qPrintable(QStringLiteral("%1 of %2 pixels").arg(count).arg(size * size)));
+    }
+
+    // Each second of the countdown stands out as the icon does, on every panel at every tray size,
+    // and differs from the icon and from the other seconds in a good part of its pixels.
+    void countdownOnEveryPanel_data() { trayIconOnEveryPanel_data(); }
+    void countdownOnEveryPanel() {
+        QFETCH(int, size);
+        QFETCH(QColor, panel);
+        const QImage icon = onPanel(AppIcons::tray(), size, panel);
+        QList<QImage> seconds;
+        for (int left = 1; left <= 5; ++left) {
+            const QImage drawn = onPanel(AppIcons::countdown(left), size, panel);
+            const int count = standingOut(drawn, panel);
+            QVERIFY2(count >= size * size / 6,
+                     qPrintable(QStringLiteral("%1: %2 of %3 pixels stand out")
+                                    .arg(left)
+                                    .arg(count)
+                                    .arg(size * size)));
+            QVERIFY2(differing(drawn, icon) >= size * size / 6, qPrintable(QString::number(left)));
+            for (const QImage& other : seconds)
+                QVERIFY2(differing(drawn, other) >= size * size / 20,
+                         qPrintable(QString::number(left)));
+            seconds.append(drawn);
+        }
+    }
+
+    // A picture with no name: a StatusNotifierItem host is sent the digits, not told to load the
+    // theme's icon in their place.
+    void countdownHasNoName() {
+        for (int left = 1; left <= 5; ++left) {
+            const QIcon icon = AppIcons::countdown(left);
+            QVERIFY(icon.name().isEmpty());
+            QVERIFY(!icon.isMask());
+            for (int size : {16, 22, 24, 32, 48, 64})
+                QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        }
     }
 
     // A StatusNotifierItem host gets the installed symbolic icon's name, when there is one, and

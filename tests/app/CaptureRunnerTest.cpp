@@ -2,15 +2,18 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 // The capture runner with a stand-in tool: the argument lists and their order, the delays, the
-// guard against overlapping captures, cancel, a failed start, an unreadable output, and the
-// capture file's name, folder and deletion.
+// guard against overlapping captures, cancel, a failed start, an unreadable output, the
+// capture file's name, folder and deletion, and the app's windows and countdown around the
+// capture: shown, cleared, the tool's cue, restored.
 #include "app/CaptureRunner.h"
 #include "AppTestSupport.h"
 #include "FakeCaptureTool.h"
+#include "app/FallbackWindow.h"
 #include "canvas/CanvasView.h"
 #include "editor/EditorWindowController.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -25,17 +28,53 @@ struct Requests {
     QList<double> floors;
 };
 
+// What the runner did to the screen around a capture, in order, with the stand-in tool's state
+// at each step: " cued" once it had its cue. Repeats of a step in a row are kept once.
+struct ScreenLog {
+    const FakeCaptureTool* tool = nullptr;
+    QStringList steps;
+    int toolStartsAtFirstStep = -1;
+    int clearsAfter = 0; // answers "no" this many times, then "yes"; -1: never clears
+    int asked = 0;
+
+    void record(const QString& step) {
+        if (toolStartsAtFirstStep < 0)
+            toolStartsAtFirstStep = tool ? int(tool->calls().size()) : 0;
+        const QString entry = step + (tool && tool->cued() ? QStringLiteral(" cued") : QString());
+        if (steps.isEmpty() || steps.back() != entry)
+            steps.append(entry);
+    }
+    void addTo(CaptureRunner::Hooks& hooks) {
+        hooks.showCountdown = [this](int left) {
+            record(QStringLiteral("countdown %1").arg(left));
+        };
+        hooks.clearScreen = [this] { record(QStringLiteral("clear")); };
+        hooks.screenCleared = [this] {
+            const bool cleared = clearsAfter >= 0 && asked++ >= clearsAfter;
+            record(cleared ? QStringLiteral("cleared? yes") : QStringLiteral("cleared? no"));
+            return cleared;
+        };
+        hooks.restoreScreen = [this] { record(QStringLiteral("restore")); };
+    }
+};
+
 std::unique_ptr<CaptureRunner> makeRunner(Requests& requests, const QString& tool,
                                           const std::shared_ptr<CapturePermission>& permission =
-                                              std::make_shared<FakeCapturePermission>()) {
-    CaptureRunner::Hooks hooks{[&requests] { ++requests.permissionAlerts; },
-                               [&requests](const QString& path, double floor) {
-                                   requests.opened.append(path);
-                                   QFile file(path);
-                                   file.open(QIODevice::ReadOnly);
-                                   requests.openedData.append(file.readAll());
-                                   requests.floors.append(floor);
-                               }};
+                                              std::make_shared<FakeCapturePermission>(),
+                                          ScreenLog* screen = nullptr) {
+    CaptureRunner::Hooks hooks;
+    hooks.showPermissionAlert = [&requests] { ++requests.permissionAlerts; };
+    hooks.openEditor = [&requests, screen](const QString& path, double floor) {
+        if (screen)
+            screen->record(QStringLiteral("open"));
+        requests.opened.append(path);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        requests.openedData.append(file.readAll());
+        requests.floors.append(floor);
+    };
+    if (screen)
+        screen->addTo(hooks);
     return std::make_unique<CaptureRunner>(permission, hooks, tool);
 }
 
@@ -79,6 +118,9 @@ private slots:
         const CaptureCommand command = captureCommand(kind);
         QCOMPARE(command.arguments, arguments);
         QCOMPARE(command.delaySeconds, delayMs / 1000.0);
+        // The app counts down what the tool waits.
+        const qsizetype wait = arguments.indexOf(QStringLiteral("-T"));
+        QCOMPARE(command.countdownSeconds, wait < 0 ? 0 : arguments[wait + 1].toInt());
 
         FakeCaptureTool tool;
         Requests requests;
@@ -214,6 +256,124 @@ private slots:
         runner.reset();
         QTest::qWait(200);
         QVERIFY(tool.calls().isEmpty());
+    }
+
+    // The screen around a capture: without a countdown the app's windows leave when it is
+    // accepted; with one the seconds show from then and count down from the tool's start, and
+    // the windows leave at the end. The tool gets its cue only once the screen is cleared (or
+    // after a second of a screen that will not say so), and everything comes back before the
+    // editor opens or the failure is told, however the tool ended.
+    void screenAroundTheCapture_data() {
+        QTest::addColumn<int>("countdown");
+        QTest::addColumn<QString>("behaviour"); // empty: the tool cannot start
+        QTest::addColumn<int>("clearsAfter");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList cleared{"clear", "cleared? yes", "restore cued", "open cued"};
+        QTest::newRow("cleared at once") << 0 << "cue" << 0 << cleared;
+        QTest::newRow("slow to clear: the cue waits")
+            << 0 << "cue" << 2
+            << QStringList{"clear", "cleared? no", "cleared? yes", "restore cued", "open cued"};
+        QTest::newRow("never cleared: the cue after a second all the same")
+            << 0 << "cue" << -1 << QStringList{"clear", "cleared? no", "restore cued", "open cued"};
+        QTest::newRow("countdown, then cleared")
+            << 2 << "cue" << 0 << QStringList{"countdown 2",  "countdown 1",  "clear",
+                                              "cleared? yes", "restore cued", "open cued"};
+        QTest::newRow("tool crashes")
+            << 0 << "crash" << 0 << QStringList{"clear", "cleared? yes", "restore"};
+        QTest::newRow("tool crashes during the countdown")
+            << 3 << "crash" << 0 << QStringList{"countdown 3", "restore"};
+        QTest::newRow("tool cancelled")
+            << 0 << "cancel" << 0 << QStringList{"clear", "cleared? yes", "restore"};
+        QTest::newRow("tool missing") << 0 << "" << 0 << QStringList{"clear", "restore", "alert"};
+        QTest::newRow("tool missing, with a countdown")
+            << 2 << "" << 0 << QStringList{"countdown 2", "restore", "alert"};
+    }
+    void screenAroundTheCapture() {
+        QFETCH(int, countdown);
+        QFETCH(QString, behaviour);
+        QFETCH(int, clearsAfter);
+        QFETCH(QStringList, steps);
+        FakeCaptureTool tool;
+        tool.setBehaviour(behaviour);
+        ScreenLog screen{&tool, {}, -1, clearsAfter};
+        Requests requests;
+        AlertWatcher alerts;
+        auto runner = makeRunner(requests,
+                                 behaviour.isEmpty()
+                                     ? QStringLiteral("/nonexistent/pixelmarque-screencapture")
+                                     : tool.path(),
+                                 std::make_shared<FakeCapturePermission>(), &screen);
+        QElapsedTimer clock;
+        clock.start();
+        runner->runCapture({"-x", "-m"}, 0, countdown);
+        QCOMPARE(screen.steps.size(), 1); // at once, before any tool runs
+        QCOMPARE(screen.toolStartsAtFirstStep, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->isCapturing(), 20000);
+        const qint64 took = clock.elapsed();
+        if (!alerts.seen.empty())
+            screen.steps.append(QStringLiteral("alert"));
+        // Nothing comes late: no tick of a countdown whose tool is gone.
+        QTest::qWait(countdown > 0 ? 1200 : 100);
+        QCOMPARE(screen.steps, steps);
+        QCOMPARE(requests.opened.size(), steps.filter(QStringLiteral("open")).size());
+        if (!behaviour.isEmpty())
+            QCOMPARE(tool.cueVariable(), QStringLiteral("2"));
+        if (steps.contains(QStringLiteral("clear")) && steps.first().startsWith(u"countdown"))
+            QVERIFY2(took >= countdown * 1000 - 50, qPrintable(QString::number(took)));
+        QVERIFY(filesInCaptures().isEmpty());
+    }
+
+    // Through the app, where there is no tray: the fallback window shows the countdown, leaves
+    // the screen before the cue, and comes back where it was; hidden before, hidden after.
+    void fallbackWindowAroundTheCapture_data() {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::addColumn<int>("countdown");
+        QTest::newRow("shown, no countdown") << true << 0;
+        QTest::newRow("shown, countdown") << true << 2;
+        QTest::newRow("hidden, countdown") << false << 2;
+        QTest::newRow("hidden, no countdown") << false << 0;
+    }
+    void fallbackWindowAroundTheCapture() {
+        QFETCH(bool, shownBefore);
+        QFETCH(int, countdown);
+        FakeCaptureTool tool;
+        tool.setBehaviour(QStringLiteral("cue-hold"));
+        Fakes fakes;
+        AppDelegate app(fakes.services(), tool.path());
+        AlertWatcher alerts(&app);
+        app.applicationDidFinishLaunching();
+        FallbackWindow* window = app.fallbackWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->move(123, 45);
+        const QPoint place = window->pos();
+        if (!shownBefore)
+            window->hide();
+        auto* line = window->findChild<QLabel*>(QStringLiteral("countdown"));
+        QVERIFY(line);
+        QVERIFY(line->isHidden());
+
+        app.runCapture({"-x", "-m"}, 0, countdown);
+        if (countdown > 0) {
+            QVERIFY(window->isVisible());
+            QCOMPARE(line->text(), QStringLiteral("Capture dans 2\u00a0s\u2026"));
+            QVERIFY(line->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(line->text(), QStringLiteral("Capture dans 1\u00a0s\u2026"),
+                                      5000);
+            QVERIFY(!tool.cued());
+            QVERIFY(window->isVisible());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(tool.cued(), 5000);
+        QVERIFY(window->isHidden());
+        QVERIFY(app.isCapturing());
+        tool.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!app.isCapturing(), 10000);
+        QCOMPARE(app.editors().size(), std::size_t(1));
+        QCOMPARE(window->isVisible(), shownBefore);
+        QVERIFY(line->isHidden());
+        if (shownBefore)
+            QCOMPARE(window->pos(), place);
+        QVERIFY(alerts.seen.empty());
     }
 
     // Through the app: the editor shows the capture at the screen scale floor, and a file that

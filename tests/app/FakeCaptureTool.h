@@ -18,6 +18,11 @@
 //   cancel   writes nothing, as a cancelled selection
 //   garbage  writes bytes that are no image
 //   hold     waits until release() is called, then writes the PNG
+//   cue      waits for the app's cue, a line or the end of its standard input (cued() says
+//            when it came), then writes the PNG
+//   cue-hold the same, but once cued waits until release() is called before writing
+//   crash    dies of SIGKILL at once
+// Each start also records the PIXELMARQUE_CAPTURE_CUE it was given (cueVariable()).
 class FakeCaptureTool {
 public:
     FakeCaptureTool() {
@@ -32,10 +37,16 @@ here='%1'
 for last; do :; done
 call=$(mktemp "$here/pending/XXXXXXXX")
 printf '%s\n' "$@" >"$call" && mv "$call" "$here/calls/"
+printf '%s' "${PIXELMARQUE_CAPTURE_CUE-unset}" >"$here/cue-variable"
 case $(cat "$here/behaviour") in
 write) cp "$here/capture.png" "$last" ;;
 garbage) echo 'pas une image' >"$last" ;;
 hold) while [ ! -e "$here/release" ]; do sleep 0.01; done; cp "$here/capture.png" "$last" ;;
+cue) read -r _; : >"$here/cued"; cp "$here/capture.png" "$last" ;;
+cue-hold)
+    read -r _; : >"$here/cued"
+    while [ ! -e "$here/release" ]; do sleep 0.01; done; cp "$here/capture.png" "$last" ;;
+crash) kill -KILL $$ ;;
 esac
 exit 0
 )")
@@ -63,6 +74,13 @@ exit 0
     void release() {
         QFile file(dir.filePath(QStringLiteral("release")));
         file.open(QIODevice::WriteOnly);
+    }
+
+    bool cued() const { return QFile::exists(dir.filePath(QStringLiteral("cued"))); }
+    QString cueVariable() const {
+        QFile file(dir.filePath(QStringLiteral("cue-variable")));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
     }
 
     // The argument lists of the starts so far (the start order is not kept).

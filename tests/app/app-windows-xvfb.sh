@@ -210,16 +210,9 @@ check_busy_cursor() {
 
 # The tray icon's own window, inside trayer's black panel, has bright pixels of its own.
 check_tray_on_black() {
-    local px py pw ph icon="" id x y
+    local px py pw ph
     read -r px py pw ph < <(geometry "$(xdotool search --onlyvisible --classname '^panel$')")
-    for id in $(xdotool search --onlyvisible --classname '^pixelmarque$'); do
-        read -r x y _ _ < <(geometry "$id") || continue
-        if [ "$x" -ge "$px" ] && [ "$x" -lt $((px + pw)) ] && [ "$y" -ge "$py" ] &&
-            [ "$y" -lt $((py + ph)) ]; then
-            icon=$id
-        fi
-    done
-    [ -n "$icon" ] || fail "no icon of the app in the tray"
+    tray_icon >/dev/null || fail "no icon of the app in the tray"
     import -window root -crop "${pw}x${ph}+${px}+${py}" +repage "$XSESSION_DIR/tray.png"
     local bright
     bright=$(convert "$XSESSION_DIR/tray.png" -colorspace Gray -threshold 50% \

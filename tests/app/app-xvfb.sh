@@ -18,21 +18,6 @@ mode=$2
 # shellcheck source=tests/rigs/app-rig.sh
 source "$(dirname "$0")/../rigs/app-rig.sh"
 
-# Prints the id of the app's window inside trayer's panel: its tray icon.
-tray_icon() {
-    local px py pw ph x y id
-    read -r px py pw ph < <(geometry "$(xdotool search --onlyvisible --classname '^panel$')")
-    for id in $(xdotool search --onlyvisible --classname '^pixelmarque$'); do
-        read -r x y _ _ < <(geometry "$id") || continue
-        if [ "$x" -ge "$px" ] && [ "$x" -lt $((px + pw)) ] && [ "$y" -ge "$py" ] &&
-            [ "$y" -lt $((py + ph)) ]; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
 # Runs the app once more in the foreground; sets `status`, `took` (ms) and `stderr`.
 launch() {
     local start=$EPOCHREALTIME

@@ -90,6 +90,54 @@ delayed() {
     echo "ok -T 1 waits, then captures"
 }
 
+screen_is_root() {
+    import -window root "$work/now.png" &&
+        [ "$(compare -metric AE "$work/root.png" "$work/now.png" null: 2>&1)" = 0 ]
+}
+
+# With PIXELMARQUE_CAPTURE_CUE=SECONDS the tool grabs once a line comes on its standard input,
+# not before, as the app has it when its own windows must leave first: a window on the screen
+# when the tool starts, gone when the cue comes, is not in the capture. Without a cue it grabs
+# after SECONDS all the same.
+cue() {
+    local fifo=$work/cue.fifo cue window_pid
+    mkfifo "$fifo"
+    "$helper" window 320 200 '#cc3366' >"$work/cue-window.log" 2>&1 &
+    window_pid=$!
+    session_track "$window_pid"
+    session_wait_until 30 xdotool search --onlyvisible --name '^capture-test-window$' ||
+        fail "cue: the test window did not show"
+    sleep 0.3
+    # Far longer than the test needs, however busy the machine.
+    PIXELMARQUE_CAPTURE_CUE=25 timeout 30 "$tool" -x -m "$work/cued.png" <"$fifo" 2>"$work/stderr" &
+    tool_pid=$!
+    exec {cue}>"$fifo"
+    sleep 1
+    [ ! -e "$work/cued.png" ] || fail "cue: the tool grabbed the screen before its cue"
+    kill -0 "$tool_pid" 2>/dev/null || fail "cue: the tool ended before its cue"
+    kill "$window_pid"
+    session_wait_until 20 screen_is_root || fail "cue: the test window does not leave"
+    # A tool gone meanwhile is told as such, not by a silent SIGPIPE.
+    trap '' PIPE
+    echo >&"$cue" 2>/dev/null || fail "cue: the tool no longer waits for its cue"
+    trap - PIPE
+    exec {cue}>&-
+    finish
+    [ "$status" = 0 ] || fail "cue: exit status $status: $(cat "$work/stderr")"
+    same_pixels "$work/root.png" "$work/cued.png" "capture after the cue"
+
+    local asked=$EPOCHREALTIME
+    PIXELMARQUE_CAPTURE_CUE=2 timeout 30 "$tool" -x -m "$work/uncued.png" <"$fifo" 2>"$work/stderr" &
+    tool_pid=$!
+    exec {cue}>"$fifo"
+    finish
+    local waited=$(((${EPOCHREALTIME/./} - ${asked/./}) / 1000))
+    exec {cue}>&-
+    [ "$status" = 0 ] && [ -e "$work/uncued.png" ] || fail "no cue: no capture ($status)"
+    [ "$waited" -ge 2000 ] || fail "no cue: the tool grabbed after $waited ms, before two seconds"
+    echo "ok cue: the screen grabbed once the cue came, not before; without one after $waited ms (2 s asked)"
+}
+
 area() {
     start -i -x "$work/area.png"
     wait_overlays
@@ -296,6 +344,7 @@ two_monitors() {
 
 full_screen
 delayed
+cue
 area
 first_frame 8 "first frame"
 cancelled

@@ -68,6 +68,21 @@ settled() {
     done
     return 1
 }
+# Prints the id of the app's window inside trayer's panel: its tray icon.
+tray_icon() {
+    local px py pw ph x y id
+    read -r px py pw ph < <(geometry "$(xdotool search --onlyvisible --classname '^panel$')")
+    for id in $(xdotool search --onlyvisible --classname '^pixelmarque$'); do
+        read -r x y _ _ < <(geometry "$id") || continue
+        if [ "$x" -ge "$px" ] && [ "$x" -lt $((px + pw)) ] && [ "$y" -ge "$py" ] &&
+            [ "$y" -lt $((py + ph)) ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
 window_shown() { app_windows | grep -qx "$1"; }
 window_gone() { ! window_shown "$1"; }
 
