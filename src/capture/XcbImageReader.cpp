@@ -108,15 +108,10 @@ std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_window_t 
     const int fd = ::memfd_create("pixelmarque-screencapture", MFD_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    void* address = MAP_FAILED;
-    if (::ftruncate(fd, off_t(size)) == 0)
-        address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     // xcb closes the descriptor it sends, so it gets a copy.
-    const int sent = address == MAP_FAILED ? -1 : ::dup(fd);
-    ::close(fd);
+    const int sent = ::ftruncate(fd, off_t(size)) == 0 ? ::dup(fd) : -1;
     if (sent < 0) {
-        if (address != MAP_FAILED)
-            ::munmap(address, size);
+        ::close(fd);
         return std::nullopt;
     }
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
@@ -132,10 +127,15 @@ std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_window_t 
             nullptr));
     if (!refused)
         xcb_shm_detach(connection, segment);
-    if (!reply) {
-        ::munmap(address, size);
+    // Mapped only once the server has filled the segment, and all at once: its pages exist by
+    // then, and entering them into our page tables in one call costs a fraction of taking a
+    // page fault on each of them as the pixels are first read.
+    void* address =
+        reply ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0)
+              : MAP_FAILED;
+    ::close(fd);
+    if (address == MAP_FAILED)
         return std::nullopt;
-    }
     return QImage(static_cast<uchar*>(address), rect.width(), rect.height(), layout.bytesPerLine,
                   layout.format, unmap, new Mapping{address, size});
 }
