@@ -7,6 +7,7 @@
 
 #include <QSysInfo>
 
+#include <cerrno>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <tuple>
@@ -100,6 +101,43 @@ bool shmUsable(xcb_connection_t* connection) {
                        (version->major_version == 1 && version->minor_version >= 2));
 }
 
+// Memory for the pixels in pages of 2 MiB where the kernel offers them (transparent huge pages
+// on request): a 4K screen touches 8,000 pages of 4 KiB, and on a virtual machine first touching
+// each can cost more than everything else the tool does with it.
+Mapping allocatePixels(std::size_t size) {
+    constexpr std::size_t hugePage = std::size_t(2) << 20;
+    const std::size_t length = (size + hugePage - 1) / hugePage * hugePage;
+    void* address =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return {nullptr, 0};
+    ::madvise(address, length, MADV_HUGEPAGE);
+    return {address, length};
+}
+
+// The segment's pixels copied by the kernel into memory of our own rather than mapped: its
+// pages were never in our page tables, and entering them (4 KiB each, shared memory having no
+// larger ones) costs more than the copy.
+std::optional<QImage> copyOut(int fd, std::size_t size, QSize imageSize,
+                              const PixelLayout& layout) {
+    const Mapping mapping = allocatePixels(size);
+    if (!mapping.address)
+        return std::nullopt;
+    auto* bytes = static_cast<uchar*>(mapping.address);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t got = ::pread(fd, bytes + done, size - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ::munmap(mapping.address, mapping.size);
+            return std::nullopt;
+        }
+        done += std::size_t(got);
+    }
+    return QImage(bytes, imageSize.width(), imageSize.height(), layout.bytesPerLine, layout.format,
+                  unmap, new Mapping(mapping));
+}
+
 // A memfd segment, passed to the server by descriptor: nothing is left behind in the System V
 // namespace should we die, and it works wherever the socket can carry descriptors.
 std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_window_t root,
@@ -127,17 +165,11 @@ std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_window_t 
             nullptr));
     if (!refused)
         xcb_shm_detach(connection, segment);
-    // Mapped only once the server has filled the segment, and all at once: its pages exist by
-    // then, and entering them into our page tables in one call costs a fraction of taking a
-    // page fault on each of them as the pixels are first read.
-    void* address =
-        reply ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0)
-              : MAP_FAILED;
+    std::optional<QImage> image;
+    if (reply)
+        image = copyOut(fd, size, rect.size(), layout);
     ::close(fd);
-    if (address == MAP_FAILED)
-        return std::nullopt;
-    return QImage(static_cast<uchar*>(address), rect.width(), rect.height(), layout.bytesPerLine,
-                  layout.format, unmap, new Mapping{address, size});
+    return image;
 }
 
 void freeReply(void* reply) {
