@@ -92,6 +92,11 @@ void CaptureRunner::startTool(const QStringList& arguments) {
     tool->setProcessChannelMode(QProcess::ForwardedChannels);
     tool->setProgram(toolPath);
     tool->setArguments(QStringList(arguments) << path);
+    // The file is ours alone, read once and deleted: the tool may write it for speed rather
+    // than size (see the tool's CaptureEncoding.h).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_FILE"), QStringLiteral("private"));
+    tool->setProcessEnvironment(environment);
     connect(tool, &QProcess::finished, this, [this, tool, path] {
         tool->deleteLater();
         didCapture(path);

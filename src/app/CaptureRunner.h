@@ -25,7 +25,8 @@ CaptureCommand captureCommand(CaptureKind kind);
 
 // Runs the screen capture tool, one capture at a time, and hands what it wrote to an editor.
 // The tool writes a PNG file at the path given last when the user completes the capture and
-// nothing when they cancel; its exit status says nothing.
+// nothing when they cancel; its exit status says nothing. PIXELMARQUE_CAPTURE_FILE=private in its
+// environment tells it the file is read once and deleted, so it writes it for speed.
 class CaptureRunner : public QObject {
     Q_OBJECT
 

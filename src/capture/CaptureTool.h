@@ -9,7 +9,8 @@
 // screens are grabbed the process ends from within, without Qt's slow teardown.
 //
 // PIXELMARQUE_CAPTURE_SHM=0 in the environment reads the screen by plain GetImage, as on a
-// server without MIT-SHM.
+// server without MIT-SHM. PIXELMARQUE_CAPTURE_FILE=private says the file is the app's, read once
+// and deleted: it is then written for speed rather than size (CaptureEncoding.h).
 namespace CaptureTool {
 
 int run(int argc, char** argv);
