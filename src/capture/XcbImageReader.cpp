@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 #include "capture/XcbImageReader.h"
+#include "imageio/PixelMemory.h"
 
 #include <xcb/shm.h>
 
@@ -68,17 +69,6 @@ std::optional<PixelLayout> layoutOf(const XcbConnection& connection, int width) 
     return std::nullopt;
 }
 
-struct Mapping {
-    void* address;
-    std::size_t size;
-};
-
-void unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    ::munmap(mapping->address, mapping->size);
-    delete mapping;
-}
-
 // Descriptors travel only over a local socket; sending one over TCP would break the connection.
 bool localConnection(xcb_connection_t* connection) {
     sockaddr_storage address{};
@@ -101,41 +91,29 @@ bool shmUsable(xcb_connection_t* connection) {
                        (version->major_version == 1 && version->minor_version >= 2));
 }
 
-// Memory for the pixels in pages of 2 MiB where the kernel offers them (transparent huge pages
-// on request): a 4K screen touches 8,000 pages of 4 KiB, and on a virtual machine first touching
-// each can cost more than everything else the tool does with it.
-Mapping allocatePixels(std::size_t size) {
-    constexpr std::size_t hugePage = std::size_t(2) << 20;
-    const std::size_t length = (size + hugePage - 1) / hugePage * hugePage;
-    void* address =
-        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED)
-        return {nullptr, 0};
-    ::madvise(address, length, MADV_HUGEPAGE);
-    return {address, length};
-}
-
 // The segment's pixels copied by the kernel into memory of our own rather than mapped: its
 // pages were never in our page tables, and entering them (4 KiB each, shared memory having no
 // larger ones) costs more than the copy.
 std::optional<QImage> copyOut(int fd, std::size_t size, QSize imageSize,
                               const PixelLayout& layout) {
-    const Mapping mapping = allocatePixels(size);
-    if (!mapping.address)
+    // In huge pages where the kernel offers them: first touching 8,000 small ones would cost more
+    // than the copy.
+    const PixelMemory memory = allocatePixelMemory(size);
+    if (!memory.address)
         return std::nullopt;
-    auto* bytes = static_cast<uchar*>(mapping.address);
+    auto* bytes = static_cast<uchar*>(memory.address);
     for (std::size_t done = 0; done < size;) {
         const ssize_t got = ::pread(fd, bytes + done, size - done, off_t(done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            ::munmap(mapping.address, mapping.size);
+            releasePixelMemory(new PixelMemory(memory));
             return std::nullopt;
         }
         done += std::size_t(got);
     }
     return QImage(bytes, imageSize.width(), imageSize.height(), layout.bytesPerLine, layout.format,
-                  unmap, new Mapping(mapping));
+                  releasePixelMemory, new PixelMemory(memory));
 }
 
 // A memfd segment, passed to the server by descriptor: nothing is left behind in the System V
