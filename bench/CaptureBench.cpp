@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,12 +39,21 @@ using Clock = std::chrono::steady_clock;
 // Escape in the keymap Xvfb starts with (evdev rules, pc105).
 constexpr uint8_t escapeKeycode = 9;
 
-// Starts `args` with its output thrown away; the child is stopped should we die first.
-pid_t spawn(const std::vector<std::string>& args, int keepFd = -1) {
+// Starts `args` with its output thrown away, with `extraEnvironment` ("NAME=value") added to
+// ours; the child is stopped should we die first.
+pid_t spawn(const std::vector<std::string>& args, int keepFd = -1,
+            const std::vector<std::string>& extraEnvironment = {}) {
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // Built before the fork: the child only execs.
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable; ++variable)
+        envp.push_back(*variable);
+    for (const std::string& variable : extraEnvironment)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -52,7 +62,7 @@ pid_t spawn(const std::vector<std::string>& args, int keepFd = -1) {
         ::dup2(devNull, STDERR_FILENO);
         if (keepFd >= 0)
             ::fcntl(keepFd, F_SETFD, 0);
-        ::execvp(argv[0], argv.data());
+        ::execvpe(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     return pid;
@@ -62,6 +72,19 @@ int waitExit(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The same, adding the child's CPU time (user and system, all its threads) to `cpuMs`.
+int waitExit(pid_t pid, double& cpuMs) {
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    cpuMs += ms(usage.ru_utime) + ms(usage.ru_stime);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -194,9 +217,12 @@ bool prepare(benchmark::State& state, const char* file) {
     return true;
 }
 
-// One whole process writing the full screen to a PNG file, timed from its start to its end.
+// One whole process writing the full screen to a PNG file, timed from its start to its end;
+// cpu_ms is its CPU time (user and system, all threads), the same for every tool whatever the
+// machine's load does to the elapsed time.
 void BM_CaptureFullScreen(benchmark::State& state, const char* file,
-                          std::vector<std::string> command) {
+                          std::vector<std::string> command,
+                          const std::vector<std::string>& environment) {
     if (!prepare(state, file))
         return;
     if (!onPath(command.front())) {
@@ -205,16 +231,18 @@ void BM_CaptureFullScreen(benchmark::State& state, const char* file,
     }
     const std::string output = BenchScreen::instance().scratch() + "/capture.png";
     command.push_back(output);
+    double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(output);
         state.ResumeTiming();
-        const int status = waitExit(spawn(command));
+        const int status = waitExit(spawn(command, -1, environment), cpuMs);
         if (status != 0 || !std::filesystem::exists(output)) {
             state.SkipWithError((command.front() + " failed").c_str());
             return;
         }
     }
+    state.counters["cpu_ms"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
 }
 
 // From the tool's start to its overlay mapped, then Escape until it has ended.
@@ -299,10 +327,11 @@ void BM_CaptureYardstick(benchmark::State& state, const char* file) {
 }
 
 void registerFullScreen(const std::string& tool, const BenchFixture& fixture,
-                        const std::vector<std::string>& command) {
+                        const std::vector<std::string>& command,
+                        const std::vector<std::string>& environment = {}) {
     benchmark::RegisterBenchmark(
         (std::string("BM_CaptureFullScreen") + tool + "/" + fixture.name).c_str(),
-        BM_CaptureFullScreen, fixture.file, command)
+        BM_CaptureFullScreen, fixture.file, command, environment)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 }
@@ -317,6 +346,9 @@ void registerAll() {
         if (std::string(fixture.name).find("4k") == std::string::npos)
             continue;
         registerFullScreen("Ours", fixture, {PM_CAPTURE_TOOL, "-x", "-m"});
+        // As the app runs it: its file is private, read once and deleted.
+        registerFullScreen("OursPrivate", fixture, {PM_CAPTURE_TOOL, "-x", "-m"},
+                           {"PIXELMARQUE_CAPTURE_FILE=private"});
         registerFullScreen("Scrot", fixture, {"scrot", "-o"});
         // The slower peers on one fixture only: import takes seconds on the textured one.
         if (std::string(fixture.name) == "desktop4k") {

@@ -4,6 +4,7 @@
 #include "BenchFixtures.h"
 #include "imageio/ImageLoader.h"
 #include "imageio/PngDecoder.h"
+#include "imageio/PngEncoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -37,6 +38,15 @@ QByteArray jpegBytes(const char* file) {
     return bytes;
 }
 
+// The screenshot as the capture tool writes it: for a person, or for the app to read once.
+QByteArray captureBytes(const char* file, PngEncoder::Compression compression) {
+    const std::optional<QByteArray> bytes =
+        PngEncoder::encode(fixtureImage(file), 72, PngEncoder::automaticParts, {}, compression);
+    if (!bytes)
+        std::abort();
+    return *bytes;
+}
+
 // The baseline: Qt's reader alone, over the same bytes in memory.
 void BM_QImageReader(benchmark::State& state, const QByteArray& bytes) {
     for (auto _ : state) {
@@ -62,6 +72,7 @@ void BM_DecodeImage(benchmark::State& state, const QByteArray& bytes) {
         }
         benchmark::DoNotOptimize(loaded->image->constBits());
     }
+    state.counters["bytes"] = double(bytes.size());
 }
 
 // The fast PNG path alone, without the loader's resolution reading around it.
@@ -107,6 +118,22 @@ void registerAll() {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    }
+    // The app opening the capture tool's file: as written for a person, and as written for the
+    // app alone (PIXELMARQUE_CAPTURE_FILE=private), which must read back no slower.
+    static std::vector<std::pair<std::string, QByteArray>> captures;
+    for (const BenchFixture& fixture : benchFixtures) {
+        if (!std::string(fixture.name).ends_with("4k"))
+            continue;
+        captures.emplace_back(std::string(fixture.name) + "-capture",
+                              captureBytes(fixture.file, PngEncoder::Compression::small));
+        captures.emplace_back(std::string(fixture.name) + "-capture-private",
+                              captureBytes(fixture.file, PngEncoder::Compression::fast));
+    }
+    for (const auto& [name, bytes] : captures) {
+        benchmark::RegisterBenchmark(("BM_DecodeImage/" + name).c_str(), BM_DecodeImage, bytes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
 }
 

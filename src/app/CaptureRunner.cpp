@@ -126,6 +126,9 @@ void CaptureRunner::startTool(const QStringList& arguments) {
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_CUE"), cueSeconds);
+    // The file is ours alone, read once and deleted: the tool may write it for speed rather
+    // than size (see the tool's CaptureEncoding.h).
+    environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_FILE"), QStringLiteral("private"));
     process->setProcessEnvironment(environment);
     process->setProgram(toolPath);
     process->setArguments(QStringList(arguments) << path);

@@ -30,7 +30,8 @@ CaptureCommand captureCommand(CaptureKind kind);
 
 // Runs the screen capture tool, one capture at a time, and hands what it wrote to an editor.
 // The tool writes a PNG file at the path given last when the user completes the capture and
-// nothing when they cancel; its exit status says nothing.
+// nothing when they cancel; its exit status says nothing. PIXELMARQUE_CAPTURE_FILE=private in its
+// environment tells it the file is read once and deleted, so it writes it for speed.
 //
 // The app's own windows stay out of the picture: they leave the screen when a capture is
 // accepted, or, for a countdown, when it ends, and come back once the tool has ended, however it

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 #include "capture/CaptureTool.h"
-#include "imageio/ImageEncoder.h"
+#include "capture/CaptureEncoding.h"
 
 #include "capture/CaptureDesktop.h"
 #include "capture/CaptureFile.h"
@@ -94,8 +94,8 @@ Frozen freeze(const XcbConnection& connection, const CaptureOptions& options, bo
 int save(const ScreenShot& shot, const QRect& rect, const QString& path) {
     // A screen Qt shows at twice the pixels per point is recorded at 144 dpi, so that the app
     // opens the capture at the size the user saw.
-    const std::optional<QByteArray> bytes = ImageEncoder::encode(
-        shot.view(rect), ImageEncoder::ImageType::png, 72.0 * shot.devicePixelRatio(rect));
+    const std::optional<QByteArray> bytes = encodeCapture(
+        shot.view(rect), 72.0 * shot.devicePixelRatio(rect), captureFileUseFromEnvironment());
     if (!bytes) {
         report(QStringLiteral("l'encodage de l'image a échoué."));
         return failed;

@@ -12,6 +12,8 @@
 // server without MIT-SHM. PIXELMARQUE_CAPTURE_CUE=SECONDS makes the tool wait, once its -T delay
 // has passed, for a line or the end of standard input (SECONDS at most, a minute at the very
 // most) before it grabs: the app says so once its own windows and countdown are off the screen.
+// PIXELMARQUE_CAPTURE_FILE=private says the file is the app's, read once and deleted: it is then
+// written for speed rather than size (CaptureEncoding.h).
 namespace CaptureTool {
 
 int run(int argc, char** argv);

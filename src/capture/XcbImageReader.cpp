@@ -2,11 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 #include "capture/XcbImageReader.h"
+#include "imageio/PixelMemory.h"
 
 #include <xcb/shm.h>
 
 #include <QSysInfo>
 
+#include <cerrno>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <tuple>
@@ -67,17 +69,6 @@ std::optional<PixelLayout> layoutOf(const XcbConnection& connection, int width,
     return std::nullopt;
 }
 
-struct Mapping {
-    void* address;
-    std::size_t size;
-};
-
-void unmap(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    ::munmap(mapping->address, mapping->size);
-    delete mapping;
-}
-
 // Descriptors travel only over a local socket; sending one over TCP would break the connection.
 bool localConnection(xcb_connection_t* connection) {
     sockaddr_storage address{};
@@ -100,6 +91,31 @@ bool shmUsable(xcb_connection_t* connection) {
                        (version->major_version == 1 && version->minor_version >= 2));
 }
 
+// The segment's pixels copied by the kernel into memory of our own rather than mapped: its
+// pages were never in our page tables, and entering them (4 KiB each, shared memory having no
+// larger ones) costs more than the copy.
+std::optional<QImage> copyOut(int fd, std::size_t size, QSize imageSize,
+                              const PixelLayout& layout) {
+    // In huge pages where the kernel offers them: first touching 8,000 small ones would cost more
+    // than the copy.
+    const PixelMemory memory = allocatePixelMemory(size);
+    if (!memory.address)
+        return std::nullopt;
+    auto* bytes = static_cast<uchar*>(memory.address);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t got = ::pread(fd, bytes + done, size - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            releasePixelMemory(new PixelMemory(memory));
+            return std::nullopt;
+        }
+        done += std::size_t(got);
+    }
+    return QImage(bytes, imageSize.width(), imageSize.height(), layout.bytesPerLine, layout.format,
+                  releasePixelMemory, new PixelMemory(memory));
+}
+
 // A memfd segment, passed to the server by descriptor: nothing is left behind in the System V
 // namespace should we die, and it works wherever the socket can carry descriptors.
 std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_drawable_t drawable,
@@ -108,15 +124,10 @@ std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_drawable_
     const int fd = ::memfd_create("pixelmarque-screencapture", MFD_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    void* address = MAP_FAILED;
-    if (::ftruncate(fd, off_t(size)) == 0)
-        address = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     // xcb closes the descriptor it sends, so it gets a copy.
-    const int sent = address == MAP_FAILED ? -1 : ::dup(fd);
-    ::close(fd);
+    const int sent = ::ftruncate(fd, off_t(size)) == 0 ? ::dup(fd) : -1;
     if (sent < 0) {
-        if (address != MAP_FAILED)
-            ::munmap(address, size);
+        ::close(fd);
         return std::nullopt;
     }
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
@@ -132,12 +143,11 @@ std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_drawable_
             nullptr));
     if (!refused)
         xcb_shm_detach(connection, segment);
-    if (!reply) {
-        ::munmap(address, size);
-        return std::nullopt;
-    }
-    return QImage(static_cast<uchar*>(address), rect.width(), rect.height(), layout.bytesPerLine,
-                  layout.format, unmap, new Mapping{address, size});
+    std::optional<QImage> image;
+    if (reply)
+        image = copyOut(fd, size, rect.size(), layout);
+    ::close(fd);
+    return image;
 }
 
 void freeReply(void* reply) {

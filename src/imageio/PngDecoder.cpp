@@ -4,6 +4,7 @@
 #include "imageio/PngDecoder.h"
 
 #include "imageio/DecodeLimits.h"
+#include "imageio/PixelMemory.h"
 #include "imageio/PngUnfilter.h"
 #include "imageio/Premultiply.h"
 
@@ -203,10 +204,6 @@ bool inflateExactly(const Layout& layout, uchar* out, size_t size) {
     return consumed == size_t(in.size());
 }
 
-void freeBuffer(void* data) {
-    std::free(data);
-}
-
 // Decodes into one allocation holding the image's pixels and, at its end, the inflated
 // scanlines. Given two rows of slack, each row (or pair of rows) is written wholly below the
 // scanlines still to be read, so no second buffer of the image's size is touched: its page
@@ -218,12 +215,15 @@ QImage decodePixels(const Layout& layout, QImage::Format format) {
     const size_t pixelBytes = 4 * width * height;
     const size_t scanlineBytes = (1 + width * size_t(channels)) * height;
     const size_t size = std::max(pixelBytes, scanlineBytes) + 2 * 4 * width;
-    auto* data = static_cast<uchar*>(std::malloc(size));
-    if (!data)
+    const PixelMemory memory = allocatePixelMemory(size);
+    if (!memory.address)
         return {};
-    QImage image(data, int(width), int(height), qsizetype(4 * width), format, freeBuffer, data);
+    auto* data = static_cast<uchar*>(memory.address);
+    auto* owner = new PixelMemory(memory);
+    QImage image(data, int(width), int(height), qsizetype(4 * width), format, releasePixelMemory,
+                 owner);
     if (image.isNull()) {
-        std::free(data);
+        releasePixelMemory(owner);
         return {};
     }
     uchar* scanlines = data + (size - scanlineBytes);

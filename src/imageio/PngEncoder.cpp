@@ -18,6 +18,7 @@
 #include <cmath>
 #include <exception>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The rows are cut into bands of a few MiB that threads take in turn. Each band is a raw deflate
@@ -30,7 +31,15 @@ namespace {
 
 // On screenshots, levels 1 to 3 are about twice as fast but 8 to 14 % larger than libpng's
 // default output; level 6 takes 1.5 to 2.7 times as long for 3 to 4 % less.
-constexpr int deflateLevel = 4;
+constexpr int smallLevel = 4;
+// Level 1 skips the lazy search for a longer match: on the 4K fixtures a capture costs about a
+// quarter less CPU time in all, for files 7 to 11 % larger.
+constexpr int fastLevel = 1;
+
+int deflateLevel(PngEncoder::Compression compression) {
+    return compression == PngEncoder::Compression::fast ? fastLevel : smallLevel;
+}
+
 constexpr qsizetype deflateWindow = 32768;
 // Rows are filtered, checksummed and deflated a batch at a time, each batch with the strategy that
 // suits it. Flat areas filter to runs of zeros, which level 4 pays for dearly (it indexes every
@@ -50,20 +59,11 @@ struct Band {
     int first = 0;
     int last = 0;
     bool final = false;
-    std::vector<uchar> deflated;
+    DeflateOutput deflated;
     uint32_t adler = 1; // Adler-32 of the filtered bytes of the band alone
     qsizetype length = 0;
     bool ok = false;
 };
-
-bool primeWithRowsBefore(RawDeflater& deflater, PngRowFilter& filter, int first) {
-    const qsizetype line = filter.scanlineBytes();
-    const int rows = int(std::min<qsizetype>(first, (deflateWindow + line - 1) / line));
-    std::vector<uchar> before(size_t(rows * line));
-    filter.filter(first - rows, first, before.data());
-    const qsizetype length = std::min<qsizetype>(deflateWindow, qsizetype(before.size()));
-    return deflater.setDictionary(before.data() + before.size() - length, length);
-}
 
 // Zeros are counted 255 bytes at a time into a byte-wide sum, which vectorises well.
 bool isFlat(const uchar* data, qsizetype length) {
@@ -79,43 +79,73 @@ bool isFlat(const uchar* data, qsizetype length) {
     return zeros * 100 >= length * flatPercent;
 }
 
-void deflateBand(const QImage& image, bool withAlpha, Band& band) {
-    PngRowFilter filter(image, withAlpha);
-    RawDeflater deflater(deflateLevel);
-    if (!deflater.ok() || (band.first > 0 && !primeWithRowsBefore(deflater, filter, band.first)))
-        return;
-    const qsizetype line = filter.scanlineBytes();
-    const int batchRows = int(std::max<qsizetype>(1, batchBytes / line));
-    std::vector<uchar> input(size_t(batchRows * line));
-    band.length = qsizetype(band.last - band.first) * line;
-    band.deflated.resize(size_t(band.length / 8 + 1024));
-    qsizetype used = 0;
-    int currentStrategy = Z_DEFAULT_STRATEGY;
-    for (int y = band.first; y < band.last; y += batchRows) {
-        const int rows = std::min(batchRows, band.last - y);
-        const qsizetype length = rows * line;
-        filter.filter(y, y + rows, input.data());
-        band.adler = libdeflate_adler32(band.adler, input.data(), size_t(length));
-        const int strategy = isFlat(input.data(), length) ? Z_RLE : Z_DEFAULT_STRATEGY;
-        if (strategy != currentStrategy && !deflater.setStrategy(strategy, band.deflated, used))
-            return;
-        currentStrategy = strategy;
-        const int flush = y + rows < band.last ? Z_NO_FLUSH : band.final ? Z_FINISH : Z_SYNC_FLUSH;
-        if (!deflater.deflateAll(input.data(), length, flush, band.deflated, used))
-            return;
-    }
-    band.deflated.resize(size_t(used));
-    band.ok = true;
-}
+// What one thread keeps from band to band: the filter's rows, the deflater and its input. Made
+// afresh for each band, their memory went back to the kernel in between and came back as new
+// pages, which on a 4K image cost as much as a good part of the filtering.
+class BandWorker {
+public:
+    BandWorker(const QImage& image, bool withAlpha, int level)
+        : filter(image, withAlpha)
+        , deflater(level) {}
 
-// Runs on worker threads, where an escaping exception would end the process.
-void deflateBandNoThrow(const QImage& image, bool withAlpha, Band& band) noexcept {
-    try {
-        deflateBand(image, withAlpha, band);
-    } catch (...) {
-        band.ok = false;
+    // Runs on worker threads, where an escaping exception would end the process.
+    void deflate(Band& band) noexcept {
+        try {
+            band.ok = deflateBand(band);
+        } catch (...) {
+            band.ok = false;
+        }
     }
-}
+
+private:
+    bool deflateBand(Band& band) {
+        if (!deflater.ok() || (used && !deflater.reset()))
+            return false;
+        used = true;
+        if (band.first > 0 && !primeWithRowsBefore(band.first))
+            return false;
+        const qsizetype line = filter.scanlineBytes();
+        const int batchRows = int(std::max<qsizetype>(1, batchBytes / line));
+        input.resize(size_t(batchRows * line));
+        band.length = qsizetype(band.last - band.first) * line;
+        band.deflated.resize(size_t(band.length / 8 + 1024));
+        qsizetype written = 0;
+        int currentStrategy = Z_DEFAULT_STRATEGY;
+        for (int y = band.first; y < band.last; y += batchRows) {
+            const int rows = std::min(batchRows, band.last - y);
+            const qsizetype length = rows * line;
+            filter.filter(y, y + rows, input.data());
+            band.adler = libdeflate_adler32(band.adler, input.data(), size_t(length));
+            const int strategy = isFlat(input.data(), length) ? Z_RLE : Z_DEFAULT_STRATEGY;
+            if (strategy != currentStrategy &&
+                !deflater.setStrategy(strategy, band.deflated, written))
+                return false;
+            currentStrategy = strategy;
+            const int flush = y + rows < band.last ? Z_NO_FLUSH
+                              : band.final         ? Z_FINISH
+                                                   : Z_SYNC_FLUSH;
+            if (!deflater.deflateAll(input.data(), length, flush, band.deflated, written))
+                return false;
+        }
+        band.deflated.resize(size_t(written));
+        return true;
+    }
+
+    bool primeWithRowsBefore(int first) {
+        const qsizetype line = filter.scanlineBytes();
+        const int rows = int(std::min<qsizetype>(first, (deflateWindow + line - 1) / line));
+        before.resize(size_t(rows * line));
+        filter.filter(first - rows, first, before.data());
+        const qsizetype length = std::min<qsizetype>(deflateWindow, qsizetype(before.size()));
+        return deflater.setDictionary(before.data() + before.size() - length, length);
+    }
+
+    PngRowFilter filter;
+    RawDeflater deflater;
+    DeflateOutput input;
+    DeflateOutput before;
+    bool used = false;
+};
 
 std::vector<Band> splitRows(int height, qsizetype scanlineBytes, int parts) {
     if (parts == PngEncoder::automaticParts) {
@@ -134,11 +164,19 @@ std::vector<Band> splitRows(int height, qsizetype scanlineBytes, int parts) {
 
 // Threads take the bands in order from a shared counter, so neither their number nor their
 // timing changes a byte. Should a thread fail to start, the others do its share.
-bool deflateBands(const QImage& image, bool withAlpha, std::vector<Band>& bands) {
+bool deflateBands(const QImage& image, bool withAlpha, int level, std::vector<Band>& bands) {
     std::atomic<std::size_t> next{0};
     const auto work = [&]() noexcept {
-        for (std::size_t i = next++; i < bands.size(); i = next++)
-            deflateBandNoThrow(image, withAlpha, bands[i]);
+        std::optional<BandWorker> worker;
+        for (std::size_t i = next++; i < bands.size(); i = next++) {
+            try {
+                if (!worker)
+                    worker.emplace(image, withAlpha, level);
+            } catch (...) {
+                continue; // the band stays failed
+            }
+            worker->deflate(bands[i]);
+        }
     };
     const std::size_t threads = std::min<std::size_t>(
         bands.size(), std::clamp(std::thread::hardware_concurrency(), 1u, maxThreads));
@@ -172,8 +210,8 @@ void appendChunk(QByteArray& out, const char* type, const std::vector<QByteArray
     out.append(type, 4);
     for (const QByteArrayView& piece : pieces)
         out.append(piece);
-    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.constData() + start);
-    appendU32(out, quint32(crc32_z(0, crcFrom, size_t(out.size() - start))));
+    appendU32(out,
+              quint32(libdeflate_crc32(0, out.constData() + start, size_t(out.size() - start))));
 }
 
 QByteArray u32Bytes(quint32 value) {
@@ -203,26 +241,9 @@ std::optional<QByteArray> iccpData(const EmbeddedProfile& profile) {
     return data;
 }
 
-std::optional<QByteArray> assemble(QSize size, bool withAlpha, double dpi,
-                                   const EmbeddedProfile& profile, const std::vector<Band>& bands) {
-    // CMF 0x78: deflate with a 32 KiB window; FLG 0x5E: level class 1 (levels 2 to 5), no
-    // preset dictionary (the priming stays inside the stream), check bits making it divisible
-    // by 31.
-    static constexpr char zlibHeader[] = {0x78, 0x5E};
-    uLong adler = bands.front().adler;
-    qsizetype idatLength = 2 + 4;
-    std::vector<QByteArrayView> idat{QByteArrayView(zlibHeader, 2)};
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-        if (i > 0)
-            adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].length));
-        idat.emplace_back(bands[i].deflated.data(), qsizetype(bands[i].deflated.size()));
-        idatLength += qsizetype(bands[i].deflated.size());
-    }
-    if (idatLength > INT_MAX)
-        return std::nullopt;
-    const QByteArray adlerBytes = u32Bytes(quint32(adler));
-    idat.emplace_back(adlerBytes);
-
+// The chunks before the image data: signature, IHDR, iCCP when there is a profile, pHYs.
+std::optional<QByteArray> headChunks(QSize size, bool withAlpha, double dpi,
+                                     const EmbeddedProfile& profile, qsizetype reserve) {
     const quint32 ppm = pixelsPerMetre(dpi);
     const QByteArray ihdr =
         u32Bytes(quint32(size.width())) + u32Bytes(quint32(size.height())) +
@@ -237,14 +258,41 @@ std::optional<QByteArray> assemble(QSize size, bool withAlpha, double dpi,
     const qsizetype iccpLength = iccp ? 12 + iccp->size() : 0;
 
     QByteArray out;
-    out.reserve(8 + 25 + iccpLength + 21 + 12 + idatLength + 12);
+    out.reserve(8 + 25 + iccpLength + 21 + reserve);
     out.append("\x89PNG\r\n\x1a\n", 8);
     appendChunk(out, "IHDR", {ihdr});
     if (iccp)
         appendChunk(out, "iCCP", {*iccp});
     appendChunk(out, "pHYs", {phys});
-    appendChunk(out, "IDAT", idat);
-    appendChunk(out, "IEND", {});
+    return out;
+}
+
+std::optional<QByteArray> assemble(QSize size, bool withAlpha, double dpi,
+                                   const EmbeddedProfile& profile, int level,
+                                   const std::vector<Band>& bands) {
+    // CMF 0x78: deflate with a 32 KiB window; FLG 0x5E: level class 1 (levels 2 to 5), or 0x01:
+    // level class 0 (fastest); no preset dictionary (the priming stays inside the stream), check
+    // bits making it divisible by 31.
+    const char zlibHeader[] = {0x78, level < 2 ? '\x01' : '\x5E'};
+    uLong adler = bands.front().adler;
+    qsizetype idatLength = 2 + 4;
+    std::vector<QByteArrayView> idat{QByteArrayView(zlibHeader, 2)};
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        if (i > 0)
+            adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].length));
+        idat.emplace_back(bands[i].deflated.data(), qsizetype(bands[i].deflated.size()));
+        idatLength += qsizetype(bands[i].deflated.size());
+    }
+    if (idatLength > INT_MAX)
+        return std::nullopt;
+    const QByteArray adlerBytes = u32Bytes(quint32(adler));
+    idat.emplace_back(adlerBytes);
+
+    std::optional<QByteArray> out = headChunks(size, withAlpha, dpi, profile, 12 + idatLength + 12);
+    if (!out)
+        return std::nullopt;
+    appendChunk(*out, "IDAT", idat);
+    appendChunk(*out, "IEND", {});
     return out;
 }
 
@@ -261,31 +309,42 @@ QImage packableImage(const QImage& image) {
     }
 }
 
+// The image as the row filter reads it, and whether it needs an alpha channel.
+std::optional<std::pair<QImage, bool>> prepared(const QImage& source, double dpi) {
+    if (source.isNull() || !std::isfinite(dpi) || dpi <= 0)
+        return std::nullopt;
+    QImage image = packableImage(source);
+    if (image.isNull())
+        return std::nullopt;
+    const bool withAlpha = !isOpaque(image);
+    // Qt's own conversion, so the file holds the very colours Qt shows for these pixels.
+    if (withAlpha && image.format() == QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return std::nullopt;
+    const qsizetype scanline = 1 + qsizetype(image.width()) * (withAlpha ? 4 : 3);
+    if (scanline > INT_MAX)
+        return std::nullopt;
+    return std::pair(std::move(image), withAlpha);
+}
+
 } // namespace
 
 namespace PngEncoder {
 
 std::optional<QByteArray> encode(const QImage& source, double dpi, int parts,
-                                 const EmbeddedProfile& profile) {
-    if (source.isNull() || !std::isfinite(dpi) || dpi <= 0)
-        return std::nullopt;
+                                 const EmbeddedProfile& profile, Compression compression) {
     try {
-        QImage image = packableImage(source);
-        if (image.isNull())
+        std::optional<std::pair<QImage, bool>> ready = prepared(source, dpi);
+        if (!ready)
             return std::nullopt;
-        const bool withAlpha = !isOpaque(image);
-        // Qt's own conversion, so the file holds the very colours Qt shows for these pixels.
-        if (withAlpha && image.format() == QImage::Format_ARGB32_Premultiplied)
-            image = image.convertToFormat(QImage::Format_ARGB32);
-        if (image.isNull())
-            return std::nullopt;
+        const auto& [image, withAlpha] = *ready;
         const qsizetype scanline = 1 + qsizetype(image.width()) * (withAlpha ? 4 : 3);
-        if (scanline > INT_MAX)
-            return std::nullopt;
         std::vector<Band> bands = splitRows(image.height(), scanline, parts);
-        if (!deflateBands(image, withAlpha, bands))
+        const int level = deflateLevel(compression);
+        if (!deflateBands(image, withAlpha, level, bands))
             return std::nullopt;
-        return assemble(image.size(), withAlpha, dpi, profile, bands);
+        return assemble(image.size(), withAlpha, dpi, profile, level, bands);
     } catch (const std::exception&) {
         return std::nullopt;
     }

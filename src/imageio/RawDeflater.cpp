@@ -17,11 +17,17 @@ RawDeflater::~RawDeflater() {
         deflateEnd(&stream);
 }
 
+bool RawDeflater::reset() {
+    fed = false;
+    return deflateReset(&stream) == Z_OK &&
+           deflateParams(&stream, compressionLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
 bool RawDeflater::setDictionary(const uchar* data, qsizetype length) {
     return deflateSetDictionary(&stream, data, uInt(length)) == Z_OK;
 }
 
-bool RawDeflater::setStrategy(int strategy, std::vector<uchar>& out, qsizetype& used) {
+bool RawDeflater::setStrategy(int strategy, DeflateOutput& out, qsizetype& used) {
     // deflateParams flushes by itself but fails when the output has no room for it; flushing
     // here first, where the buffer grows, leaves it nothing to write.
     if (fed && !deflateAll(nullptr, 0, Z_BLOCK, out, used))
@@ -29,8 +35,8 @@ bool RawDeflater::setStrategy(int strategy, std::vector<uchar>& out, qsizetype& 
     return deflateParams(&stream, compressionLevel, strategy) == Z_OK;
 }
 
-bool RawDeflater::deflateAll(const uchar* input, qsizetype length, int flush,
-                             std::vector<uchar>& out, qsizetype& used) {
+bool RawDeflater::deflateAll(const uchar* input, qsizetype length, int flush, DeflateOutput& out,
+                             qsizetype& used) {
     stream.next_in = const_cast<uchar*>(input);
     stream.avail_in = uInt(length);
     fed = fed || length > 0;

@@ -99,6 +99,8 @@ private slots:
         QVERIFY(QFile::setPermissions(runtime.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        // What the tool is told about its file must come from the runner, not from us.
+        qunsetenv("PIXELMARQUE_CAPTURE_FILE");
     }
 
     void argumentsAndDelay_data() {
@@ -139,6 +141,8 @@ private slots:
         // The output path comes last, after every argument.
         const QStringList got = tool.calls().front();
         QCOMPARE(got.mid(0, got.size() - 1), arguments);
+        // The file is the app's alone: the tool may write it for speed rather than size.
+        QCOMPARE(tool.hints(), QStringList{"private"});
         const QString output = got.back();
         static const QRegularExpression name(
             "^pixelmarque-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$");

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 // A stand-in for pixelmarque-screencapture: a shell script that records each start (its
-// arguments, one per line) and then does what the test asked, with the output path taken as
+// arguments, one per line, and the PIXELMARQUE_CAPTURE_FILE it was given) and then does what the test asked, with the output path taken as
 // its last argument:
 //   write    copies the prepared PNG there, as a completed capture
 //   cancel   writes nothing, as a cancelled selection
@@ -36,6 +36,7 @@ public:
 here='%1'
 for last; do :; done
 call=$(mktemp "$here/pending/XXXXXXXX")
+printf '%s\n' "${PIXELMARQUE_CAPTURE_FILE-(unset)}" >>"$here/hints"
 printf '%s\n' "$@" >"$call" && mv "$call" "$here/calls/"
 printf '%s' "${PIXELMARQUE_CAPTURE_CUE-unset}" >"$here/cue-variable"
 case $(cat "$here/behaviour") in
@@ -95,6 +96,16 @@ exit 0
             all.append(text.split(u'\n'));
         }
         return all;
+    }
+
+    // The PIXELMARQUE_CAPTURE_FILE of each start, "(unset)" where it had none.
+    QStringList hints() const {
+        QFile file(dir.filePath(QStringLiteral("hints")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QString text = QString::fromUtf8(file.readAll());
+        text.chop(1);
+        return text.split(u'\n');
     }
 
 private:
