@@ -160,6 +160,21 @@ public:
         xcb_flush(connection);
     }
 
+    // Presses Escape until the tool has ended, for five seconds at most: its exit status, or -1
+    // once it has been killed for not ending.
+    int cancel(pid_t tool) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            pressEscape();
+            std::this_thread::sleep_for(10ms);
+            int raw = 0;
+            if (::waitpid(tool, &raw, WNOHANG) == tool)
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
+        }
+        ::kill(tool, SIGKILL);
+        waitExit(tool);
+        return -1;
+    }
+
     ~BenchScreen() {
         if (connection)
             xcb_disconnect(connection);
@@ -256,20 +271,9 @@ void BM_CaptureStartToOverlay(benchmark::State& state, const char* file) {
         const pid_t tool = spawn({PM_CAPTURE_TOOL, "-i", "-x", output});
         const bool shown = overlay.waitMapped(10s);
         state.PauseTiming();
-        int status = -1;
-        for (int attempt = 0; attempt < 500 && status < 0; ++attempt) {
-            screen.pressEscape();
-            std::this_thread::sleep_for(10ms);
-            int raw = 0;
-            if (::waitpid(tool, &raw, WNOHANG) == tool)
-                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
-        }
+        const int status = screen.cancel(tool);
         if (!shown || status != 0 || std::filesystem::exists(output) ||
             !overlay.waitUnmapped(10s)) {
-            if (status < 0) {
-                ::kill(tool, SIGKILL);
-                waitExit(tool);
-            }
             state.SkipWithError("the overlay did not show, or Escape did not cancel");
             return;
         }
@@ -293,19 +297,8 @@ void BM_CaptureStartToFirstFrame(benchmark::State& state, const char* file) {
         const pid_t tool = spawn({PM_CAPTURE_TOOL, "-i", "-x", output});
         const bool shown = screen.waitPixelChanged(watched, before, 10s);
         state.PauseTiming();
-        int status = -1;
-        for (int attempt = 0; attempt < 500 && status < 0; ++attempt) {
-            screen.pressEscape();
-            std::this_thread::sleep_for(10ms);
-            int raw = 0;
-            if (::waitpid(tool, &raw, WNOHANG) == tool)
-                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
-        }
+        const int status = screen.cancel(tool);
         if (!shown || status != 0 || screen.pixel(watched) != before) {
-            if (status < 0) {
-                ::kill(tool, SIGKILL);
-                waitExit(tool);
-            }
             state.SkipWithError("the first frame did not show, or Escape did not cancel");
             return;
         }
