@@ -84,11 +84,19 @@ Frozen freeze(const XcbConnection& connection, const CaptureOptions& options, bo
     Frozen frozen;
     frozen.shot = grabber.grab(options.mainScreenOnly ? ScreenChoice::primary : ScreenChoice::all);
     frozen.error = grabber.errorString();
-    if (frozen.shot && options.interactive) {
-        frozen.windows = readWindowFrames(connection);
-        frozen.pointer = readPointer(connection);
-    }
     return frozen;
+}
+
+// The windows and the pointer for the overlay. Read on a thread of their own while the server
+// copies the screens and Qt starts (xcb lets threads share a connection), they come right with
+// the copy rather than in round trips one after another once it is done.
+struct Surroundings {
+    std::vector<WindowFrame> windows;
+    std::optional<QPoint> pointer;
+};
+
+Surroundings readSurroundings(const XcbConnection& connection) {
+    return {readWindowFrames(connection), readPointer(connection)};
 }
 
 int save(const ScreenShot& shot, const QRect& rect, const QString& path) {
@@ -217,11 +225,19 @@ int capture(char* program, const CaptureOptions& options) {
     // The server copies the screens while Qt starts; at 4K each takes tens of milliseconds.
     std::future<Frozen> freezing =
         std::async(std::launch::async, freeze, std::cref(connection), std::cref(options), allowShm);
+    std::future<Surroundings> surrounding;
+    if (options.interactive)
+        surrounding = std::async(std::launch::async, readSurroundings, std::cref(connection));
     // Qt sees the program name only: an output path like "-display" is ours, not Qt's.
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
     Frozen frozen = freezing.get();
+    if (surrounding.valid()) {
+        Surroundings read = surrounding.get();
+        frozen.windows = std::move(read.windows);
+        frozen.pointer = read.pointer;
+    }
     return endNow(chooseAndSave(frozen, options, &connection));
 }
 

@@ -7,10 +7,15 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 
 #include <cmath>
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +27,27 @@ QRegion scaled(const QRegion& region, double factor) {
         result += exact.toAlignedRect();
     }
     return result;
+}
+
+// The first frame lands in a backing store Qt has just allocated: a 4K screen's is 33 MB whose
+// pages would each be faulted in by the copy of the frozen picture, which then costs twice what
+// the copy alone does. Asking the kernel for all of them at once is much cheaper. A kernel
+// without MADV_POPULATE_WRITE (before Linux 5.14) refuses, and the copy faults them in as before.
+void populate(QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image)
+        return;
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(image->constBits());
+    const std::uintptr_t begin = first / page * page;
+    const std::uintptr_t end = first + std::uintptr_t(image->sizeInBytes());
+#if defined(MADV_POPULATE_WRITE)
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)end;
+#endif
 }
 
 } // namespace
@@ -59,6 +85,8 @@ void OverlayWindow::setView(const OverlayView& next) {
 
 void OverlayWindow::paintEvent(QPaintEvent* event) {
     QPainter target(this);
+    if (!painted)
+        populate(target);
     // The picture is painted in device pixels, one to one.
     const double ratio = devicePixelRatio();
     target.scale(1.0 / ratio, 1.0 / ratio);
