@@ -107,20 +107,32 @@ full_screen() {
         fail "$what: no editor of ours among $(windows)"
 }
 
+# Escape while the window in front has the focus, until the capture tool has ended: a window
+# may take the focus a moment before it handles keys (the portal's dialog loads its QML once
+# shown), and a stray Escape must not reach the window behind.
+cancel() {
+    local front_pid=$1 what=$2 deadline=$((SECONDS + 30))
+    until tool_ended; do
+        [ "$SECONDS" -le "$deadline" ] || fail "$what: the selection did not end on Escape"
+        [ "$(active_pid)" != "$front_pid" ] || press escape
+        session_wait_until 1 tool_ended || true
+    done
+}
+
 # Ctrl+Shift+2 and Ctrl+Shift+Alt+3: the selection shows in front, the tool's own overlay for an
 # area, the desktop's portal dialog for a window (Wayland lets no program list the windows);
 # Escape ends it and leaves nothing behind: no tool, no dialog, no new window of ours.
 selection() {
-    local keys=$1 arguments=$2 front=$3 what=$4 before
+    local keys=$1 arguments=$2 front=$3 what=$4 before front_pid
     before=$(windows_of "$app_pid")
     capture_starts "$keys" "$arguments" "$what"
     if [ "$front" = overlay ]; then
-        focus_is "$(session_children "$app_pid" "$tool" | head -n1)" "$what: the overlay"
+        front_pid=$(session_children "$app_pid" "$tool" | head -n1)
     else
-        focus_is "$KDESESSION_PORTAL_KDE_PID" "$what: the portal's dialog"
+        front_pid=$KDESESSION_PORTAL_KDE_PID
     fi
-    press escape
-    session_wait_until 20 tool_ended || fail "$what: the selection did not end on Escape"
+    focus_is "$front_pid" "$what: the $front"
+    cancel "$front_pid" "$what"
     session_wait_until 20 test -z "$(windows_of "$KDESESSION_PORTAL_KDE_PID")" ||
         fail "$what: the portal's dialog stayed: $(windows)"
     [ "$(windows_of "$app_pid")" = "$before" ] ||
