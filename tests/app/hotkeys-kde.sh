@@ -73,9 +73,10 @@ app_alive() { session_ended "$app_pid" && fail "the app ($app_pid) has ended: $(
 
 # Waits until the window of `want` (a PID) has the focus. The test moves no focus itself: KWin
 # gives it, as it gives it to a user, and this says where it went.
+focus_on() { [ "$(active_pid)" = "$1" ]; }
 focus_is() {
     local want=$1 what=$2
-    session_wait_until 20 sh -c "[ \"\$('$kwin_tool' windows | awk '\$2 == \"active\" { print \$1 }')\" = $want ]" ||
+    session_wait_until 20 focus_on "$want" ||
         fail "$what: the focus is on $(active_pid), not on $want: $(windows)"
 }
 
@@ -107,6 +108,8 @@ full_screen() {
         fail "$what: no editor of ours among $(windows)"
 }
 
+no_portal_dialog() { [ -z "$(windows_of "$KDESESSION_PORTAL_KDE_PID")" ]; }
+
 # Escape while the window in front has the focus, until the capture tool has ended: a window
 # may take the focus a moment before it handles keys (the portal's dialog loads its QML once
 # shown), and a stray Escape must not reach the window behind.
@@ -120,7 +123,7 @@ cancel() {
 }
 
 # Ctrl+Shift+2 and Ctrl+Shift+Alt+3: the selection shows in front, the tool's own overlay for an
-# area, the desktop's portal dialog for a window (Wayland lets no program list the windows);
+# area, the desktop's portal dialog for a window (on Wayland the tool cannot list the windows itself);
 # Escape ends it and leaves nothing behind: no tool, no dialog, no new window of ours.
 selection() {
     local keys=$1 arguments=$2 front=$3 what=$4 before front_pid
@@ -133,7 +136,7 @@ selection() {
     fi
     focus_is "$front_pid" "$what: the $front"
     cancel "$front_pid" "$what"
-    session_wait_until 20 test -z "$(windows_of "$KDESESSION_PORTAL_KDE_PID")" ||
+    session_wait_until 20 no_portal_dialog ||
         fail "$what: the portal's dialog stayed: $(windows)"
     [ "$(windows_of "$app_pid")" = "$before" ] ||
         fail "$what: the app's windows changed after Escape: $(windows)"
@@ -153,9 +156,8 @@ start_app
 
 # From the other program's window.
 full_screen "Ctrl+Shift+1 from another window"
-editor_pid=$app_pid
 # KWin gives the new editor the focus: from here on one of ours has it.
-focus_is "$editor_pid" "the editor after Ctrl+Shift+1"
+focus_is "$app_pid" "the editor after Ctrl+Shift+1"
 selection ctrl+shift+2 "-i -x" overlay "Ctrl+Shift+2 from our editor"
 focus_is "$app_pid" "the editor after the area selection"
 selection ctrl+shift+alt+3 "-i -W -x" dialog "Ctrl+Shift+Alt+3 from our editor"
