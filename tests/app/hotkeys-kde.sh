@@ -8,7 +8,7 @@
 # ours has it. Checked: kglobalaccel holds the three, each combination runs the capture tool with
 # its arguments, the whole screen ends in an editor, an area's overlay and the portal's window
 # dialog come in front and end on Escape with nothing left; after Ctrl+Q and a new start the app
-# binds again and kglobalaccel holds no second copy.
+# binds again and kglobalaccel holds no second copy; the portal never opens its shortcut settings.
 #
 # Usage: hotkeys-kde.sh <pixelmarque> <kwin-tool> <CaptureTestHelper>
 #   (pixelmarque-screencapture lies beside pixelmarque)
@@ -173,6 +173,10 @@ start_app
 selection ctrl+shift+2 "-i -x" overlay "Ctrl+Shift+2 from another window, after a restart"
 selection ctrl+shift+alt+3 "-i -W -x" dialog "Ctrl+Shift+Alt+3 from another window, after a restart"
 full_screen "Ctrl+Shift+1 from another window, after a restart"
+# Asked to bind shortcuts the session already has, the KDE portal opens its shortcut settings
+# (System Settings; here, with none installed, it says it found nothing to open them with).
+! grep 'kcm_keys' "$KDESESSION_DIR/portal-kde.log" ||
+    fail "the portal was made to open its shortcut settings"
 echo "hot keys on KDE: three shortcuts bound through the portal, each pressed from another" \
     "program's window and from our editor started its capture; after a restart bound again" \
     "with no second copy ($((SECONDS - t0)) s)"

@@ -69,6 +69,7 @@ struct Behaviour {
     QString offered = shortcutsInterface; // empty: no portal on the bus at all
     uint createAnswer = 0;
     BindsAt bindsAt = BindsAt::bindShortcuts;
+    bool createReports = false; // CreateSession's results list what it bound
     uint bindAnswer = 0;
     bool bindReports = true; // BindShortcuts' results list what is bound
     bool lists = true;       // ListShortcuts exists
@@ -112,6 +113,9 @@ public:
             results.insert(QStringLiteral("session_handle"), sessionPath);
             if (behaviour.bindsAt == BindsAt::createSession)
                 bind(createProposals);
+            if (behaviour.createReports)
+                results.insert(QStringLiteral("shortcuts"),
+                               QVariant::fromValue(shortcutsNamed(bound)));
         } else if (message.member() == QStringLiteral("BindShortcuts")) {
             boundSession = message.arguments().at(0).value<QDBusObjectPath>().path();
             bindProposals = readShortcuts(message.arguments().at(1));
@@ -216,6 +220,27 @@ private slots:
         QTRY_COMPARE(pressed.size(), std::size_t(2 + 1));
         QTest::qWait(100);
         QCOMPARE(pressed, (std::vector<std::uint32_t>{2, 3, 1}));
+    }
+
+    // KDE Plasma 5.27: bound with the session and said so. BindShortcuts is not asked for, as it
+    // would open the desktop's shortcut settings at every start.
+    void boundWithTheSession() {
+        Behaviour plasma527;
+        plasma527.bindsAt = BindsAt::createSession;
+        plasma527.createReports = true;
+        plasma527.bindReports = false;
+        StandInPortal portal(plasma527);
+        PortalHotKeys keys(QDBusConnection::sessionBus());
+        std::vector<std::uint32_t> pressed;
+        keys.registerHotKeys(testHotKeyCombinations(),
+                             [&pressed](std::uint32_t id) { pressed.push_back(id); });
+        QTRY_COMPARE(keys.state(), PortalHotKeys::State::bound);
+        QStringList names = keys.boundNames().values();
+        names.sort();
+        QCOMPARE(names, (QStringList{"area", "full-screen", "window"}));
+        portal.activate(sessionPath, QStringLiteral("area"));
+        QTRY_COMPARE(pressed, std::vector<std::uint32_t>{1});
+        QCOMPARE(portal.calls, QStringList{"CreateSession"});
     }
 
     // What the portal reports decides, wherever it bound: bound with the names it holds, or

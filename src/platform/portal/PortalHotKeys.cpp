@@ -141,8 +141,13 @@ void PortalHotKeys::onSessionCreated(const QVariantMap& results) {
     bus.connect(PortalRequest::service, PortalRequest::desktopPath, shortcutsInterface,
                 QStringLiteral("Activated"), this,
                 SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    // A portal that bound them with the session says so in its answer (KDE Plasma 5.27 does);
+    // asking it to bind them again would open its shortcut settings at every start.
     takeBound(results);
-    bindShortcuts();
+    if (bound.isEmpty())
+        bindShortcuts();
+    else
+        settle();
 }
 
 void PortalHotKeys::bindShortcuts() {

@@ -15,8 +15,10 @@
 // The combinations proposed to the desktop through the GlobalShortcuts portal, which lets the
 // user confirm or change them; presses come back as the portal's Activated signal. Portals
 // differ in where they take the proposal: KDE Plasma 5.27 binds what CreateSession's
-// `shortcuts` option carries and answers BindShortcuts with nothing bound, later ones bind
-// through BindShortcuts. Both are asked, then the portal's own list says what holds. Everything
+// `shortcuts` option carries, reports them in its answer and answers BindShortcuts with nothing
+// bound (after opening its shortcut settings), later ones bind through BindShortcuts. The
+// proposal goes with CreateSession; BindShortcuts follows only when the session came without
+// any of ours, and then the portal's own list says what holds. Everything
 // runs without blocking: a portal that is missing, lacks the interface, refuses or binds none of
 // ours leaves the object unavailable, and nothing else happens.
 class PortalHotKeys : public QObject, public HotKeys {
