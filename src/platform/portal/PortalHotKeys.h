@@ -9,17 +9,23 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QObject>
+#include <QSet>
 #include <QVariantMap>
 
 // The combinations proposed to the desktop through the GlobalShortcuts portal, which lets the
-// user confirm or change them; presses come back as the portal's Activated signal. Everything
-// runs without blocking: a portal that is missing, lacks the interface or refuses leaves the
-// object unavailable, and nothing else happens.
+// user confirm or change them; presses come back as the portal's Activated signal. Portals
+// differ in where they take the proposal: KDE Plasma 5.27 binds what CreateSession's
+// `shortcuts` option carries, reports them in its answer and answers BindShortcuts with nothing
+// bound (after opening its shortcut settings), later ones bind through BindShortcuts. The
+// proposal goes with CreateSession; BindShortcuts follows only when the session came without
+// any of ours, and then the portal's own list says what holds. Everything
+// runs without blocking: a portal that is missing, lacks the interface, refuses or binds none of
+// ours leaves the object unavailable, and nothing else happens.
 class PortalHotKeys : public QObject, public HotKeys {
     Q_OBJECT
 
 public:
-    enum class State { idle, creatingSession, binding, bound, unavailable };
+    enum class State { idle, creatingSession, binding, listing, bound, unavailable };
 
     explicit PortalHotKeys(QDBusConnection bus);
 
@@ -27,6 +33,8 @@ public:
     State state() const { return current; }
     // The portal's session, once created.
     QString sessionHandle() const { return session; }
+    // The names of ours the portal reports as bound, once bound.
+    QSet<QString> boundNames() const { return bound; }
 
 signals:
     void stateChanged(PortalHotKeys::State state);
@@ -38,7 +46,11 @@ private slots:
 
 private:
     void request(const QString& method, QList<QVariant> arguments, QVariantMap options);
+    void onSessionCreated(const QVariantMap& results);
     void bindShortcuts();
+    void listShortcuts();
+    void takeBound(const QVariantMap& results);
+    void settle();
     void setState(State next);
 
     QDBusConnection bus;
@@ -47,4 +59,5 @@ private:
     State current = State::idle;
     PortalRequest pending;
     QString session;
+    QSet<QString> bound;
 };

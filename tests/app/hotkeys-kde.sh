@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Pixelmarque developers
+# The global hot keys of the real app on a real KDE Plasma session (KWin on Wayland, its
+# kglobalaccel, the KDE portal), with KWin's default focus stealing prevention, as users have it.
+# The app binds its three shortcuts through the GlobalShortcuts portal; each is pressed as real
+# keys through KWin, once while another program's window has the focus and once while one of
+# ours has it. Checked: kglobalaccel holds the three, each combination runs the capture tool with
+# its arguments, the whole screen ends in an editor, an area's overlay and the portal's window
+# dialog come in front and end on Escape with nothing left; after Ctrl+Q and a new start the app
+# binds again and kglobalaccel holds no second copy; the portal never opens its shortcut settings.
+#
+# Usage: hotkeys-kde.sh <pixelmarque> <kwin-tool> <CaptureTestHelper>
+#   (pixelmarque-screencapture lies beside pixelmarque)
+set -euo pipefail
+app=$(realpath "$1")
+kwin_tool=$(realpath "$2")
+other_window=$(realpath "$3")
+tool=$(dirname "$app")/pixelmarque-screencapture
+# shellcheck source=tests/rigs/kdesession.sh
+source "$(dirname "$0")/../rigs/kdesession.sh"
+export KDESESSION_VERBOSE=1
+fail() { kdesession_fail "$@"; }
+unset PIXELMARQUE_PLATFORM
+[ -x "$tool" ] || fail "no capture tool beside the app: $tool"
+
+# The windows KWin shows: "PID active|- GEOMETRY APP_ID TITLE", one a line.
+windows() { "$kwin_tool" windows; }
+active_pid() { windows | awk '$2 == "active" { print $1 }'; }
+windows_of() { windows | awk -v pid="$1" '$1 == pid'; }
+press() { "$kwin_tool" keys "$@" || fail "kwin-tool could not press $*"; }
+
+# What kglobalaccel holds: its components, and the shortcuts of ours ("name keys" a line, the
+# keys as Qt's combined key codes).
+components() {
+    gdbus call --session --dest org.kde.kglobalaccel --object-path /kglobalaccel \
+        --method org.kde.KGlobalAccel.allComponents
+}
+our_shortcuts() {
+    gdbus call --session --dest org.kde.kglobalaccel --object-path /component/pixelmarque \
+        --method org.kde.kglobalaccel.Component.allShortcutInfos 2>/dev/null |
+        grep -o "('[^']*', [^)]*\[[0-9, ]*\], \[[0-9, ]*\])" |
+        sed -E "s/^\('([^']*)'.*\[([0-9, ]*)\], \[[0-9, ]*\]\)$/\1 \2/" | sort
+}
+# Ctrl = 0x04000000, Shift = 0x02000000, Alt = 0x08000000, then the key: '1' 0x31 …
+expected_shortcuts=$'area 100663346\nfull-screen 100663345\nwindow 234881075'
+shortcuts_bound() { [ "$(our_shortcuts)" = "$expected_shortcuts" ]; }
+
+# Starts the app and waits until it says it is ready, then until kglobalaccel holds our three
+# shortcuts, once.
+start_app() {
+    : >"$KDESESSION_DIR/ready"
+    session_spawn "$KDESESSION_DIR/app.log" "$app"
+    app_pid=$!
+    session_wait_until 60 grep -qx READY=1 "$KDESESSION_DIR/ready" ||
+        fail "the app did not get ready: $(cat "$KDESESSION_DIR/app.log")"
+    session_wait_until 30 shortcuts_bound ||
+        fail "kglobalaccel does not hold our three shortcuts: $(our_shortcuts | tr '\n' ';')"
+    local ours
+    ours=$(components | grep -o "'/component/[^']*pixelmarque[^']*'" | wc -l)
+    [ "$ours" = 1 ] || fail "kglobalaccel holds $ours components of ours: $(components)"
+}
+
+# The arguments of the capture tool the app runs, without the program and the file at the end.
+tool_arguments() {
+    local pid
+    pid=$(session_children "$app_pid" "$tool" | head -n1)
+    [ -n "$pid" ] || return 1
+    tr '\0' '\n' <"/proc/$pid/cmdline" | sed '1d;$d' | paste -sd' '
+}
+tool_ended() { [ -z "$(session_children "$app_pid" "$tool")" ]; }
+app_alive() { session_ended "$app_pid" && fail "the app ($app_pid) has ended: $(cat "$KDESESSION_DIR/app.log")"; true; }
+
+# Waits until the window of `want` (a PID) has the focus. The test moves no focus itself: KWin
+# gives it, as it gives it to a user, and this says where it went.
+focus_on() { [ "$(active_pid)" = "$1" ]; }
+focus_is() {
+    local want=$1 what=$2
+    session_wait_until 20 focus_on "$want" ||
+        fail "$what: the focus is on $(active_pid), not on $want: $(windows)"
+}
+
+# Presses `keys` and waits for the capture tool with `arguments`; prints nothing.
+capture_starts() {
+    local keys=$1 arguments=$2 what=$3 seen=""
+    press "$keys"
+    local deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -le "$deadline" ]; do
+        app_alive
+        seen=$(tool_arguments) && break
+        sleep 0.05
+    done
+    [ -n "$seen" ] || fail "$what: $keys started no capture"
+    [ "$seen" = "$arguments" ] || fail "$what: $keys ran the capture tool with '$seen', not '$arguments'"
+}
+
+more_windows_than() { [ "$(windows_of "$app_pid" | wc -l)" -gt "$1" ]; }
+
+# Ctrl+Shift+1: the tool grabs the whole screen and an editor of ours shows.
+full_screen() {
+    local what=$1 before
+    before=$(windows_of "$app_pid" | wc -l)
+    capture_starts ctrl+shift+1 "-x -m" "$what"
+    session_wait_until 60 tool_ended || fail "$what: the full-screen capture did not end"
+    session_wait_until 30 more_windows_than "$before" ||
+        fail "$what: no editor showed after the full-screen capture: $(windows)"
+    windows_of "$app_pid" | grep -q ' org\.pixelmarque\.Pixelmarque Pixelmarque$' ||
+        fail "$what: no editor of ours among $(windows)"
+}
+
+no_portal_dialog() { [ -z "$(windows_of "$KDESESSION_PORTAL_KDE_PID")" ]; }
+
+# Escape while the window in front has the focus, until the capture tool has ended: a window
+# may take the focus a moment before it handles keys (the portal's dialog loads its QML once
+# shown), and a stray Escape must not reach the window behind.
+cancel() {
+    local front_pid=$1 what=$2 deadline=$((SECONDS + 30))
+    until tool_ended; do
+        [ "$SECONDS" -le "$deadline" ] || fail "$what: the selection did not end on Escape"
+        [ "$(active_pid)" != "$front_pid" ] || press escape
+        session_wait_until 1 tool_ended || true
+    done
+}
+
+# Ctrl+Shift+2 and Ctrl+Shift+Alt+3: the selection shows in front, the tool's own overlay for an
+# area, the desktop's portal dialog for a window (on Wayland the tool cannot list the windows itself);
+# Escape ends it and leaves nothing behind: no tool, no dialog, no new window of ours.
+selection() {
+    local keys=$1 arguments=$2 front=$3 what=$4 before front_pid
+    before=$(windows_of "$app_pid")
+    capture_starts "$keys" "$arguments" "$what"
+    if [ "$front" = overlay ]; then
+        front_pid=$(session_children "$app_pid" "$tool" | head -n1)
+    else
+        front_pid=$KDESESSION_PORTAL_KDE_PID
+    fi
+    focus_is "$front_pid" "$what: the $front"
+    cancel "$front_pid" "$what"
+    session_wait_until 20 no_portal_dialog ||
+        fail "$what: the portal's dialog stayed: $(windows)"
+    [ "$(windows_of "$app_pid")" = "$before" ] ||
+        fail "$what: the app's windows changed after Escape: $(windows)"
+}
+
+t0=$SECONDS
+kdesession_start --trust "$kwin_tool"
+session_listen_ready "$KDESESSION_DIR/ready" || fail "could not listen for the app's readiness"
+
+# Another program's window, which has the focus.
+session_spawn "$KDESESSION_DIR/other.log" "$other_window" window 400 300 '#3a7f2c'
+other_pid=$!
+focus_is "$other_pid" "the other program's window"
+
+start_app
+[ -z "$(windows_of "$app_pid")" ] || fail "the app showed a window at start: $(windows)"
+
+# From the other program's window.
+full_screen "Ctrl+Shift+1 from another window"
+# KWin gives the new editor the focus: from here on one of ours has it.
+focus_is "$app_pid" "the editor after Ctrl+Shift+1"
+selection ctrl+shift+2 "-i -x" overlay "Ctrl+Shift+2 from our editor"
+focus_is "$app_pid" "the editor after the area selection"
+selection ctrl+shift+alt+3 "-i -W -x" dialog "Ctrl+Shift+Alt+3 from our editor"
+focus_is "$app_pid" "the editor after the window selection"
+full_screen "Ctrl+Shift+1 from our editor"
+
+# Quit from the editor (Ctrl+Q) and start again: bound again, one copy in kglobalaccel.
+focus_is "$app_pid" "the editor before Ctrl+Q"
+press ctrl+q
+session_wait_until 20 session_ended "$app_pid" || fail "Ctrl+Q did not quit the app"
+focus_is "$other_pid" "the other program's window after the app quit"
+start_app
+selection ctrl+shift+2 "-i -x" overlay "Ctrl+Shift+2 from another window, after a restart"
+selection ctrl+shift+alt+3 "-i -W -x" dialog "Ctrl+Shift+Alt+3 from another window, after a restart"
+full_screen "Ctrl+Shift+1 from another window, after a restart"
+# Asked to bind shortcuts the session already has, the KDE portal opens its shortcut settings
+# (System Settings; here, with none installed, it says it found nothing to open them with).
+! grep 'kcm_keys' "$KDESESSION_DIR/portal-kde.log" ||
+    fail "the portal was made to open its shortcut settings"
+echo "hot keys on KDE: three shortcuts bound through the portal, each pressed from another" \
+    "program's window and from our editor started its capture; after a restart bound again" \
+    "with no second copy ($((SECONDS - t0)) s)"
