@@ -8,6 +8,7 @@
 #include "platform/null/NullSound.h"
 #include "platform/portal/PortalFileChooser.h"
 #include "platform/portal/PortalHotKeys.h"
+#include "platform/wayland/KeyboardKeymap.h"
 #include "platform/x11/XcbHotKeys.h"
 #include "platform/xdg/XdgAutostart.h"
 #include "platform/xdg/XdgShareServices.h"
@@ -115,7 +116,8 @@ std::unique_ptr<HotKeys> hotKeys() {
     if (std::unique_ptr<HotKeys> x11 = XcbHotKeys::forApplication())
         return x11;
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus());
+        return std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus(),
+                                               KeyboardKeymap::ofSession());
     return nullptr;
 }
 

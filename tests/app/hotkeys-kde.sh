@@ -42,8 +42,10 @@ our_shortcuts() {
         grep -o "('[^']*', [^)]*\[[0-9, ]*\], \[[0-9, ]*\])" |
         sed -E "s/^\('([^']*)'.*\[([0-9, ]*)\], \[[0-9, ]*\]\)$/\1 \2/" | sort
 }
-# Ctrl = 0x04000000, Shift = 0x02000000, Alt = 0x08000000, then the key: '1' 0x31 …
-expected_shortcuts=$'area 100663346\nfull-screen 100663345\nwindow 234881075'
+# KWin records the symbol that Shift gives with the key, without Shift: on the session's US
+# layout Ctrl+Shift+2 is Ctrl+@, Ctrl+Shift+1 Ctrl+! and Ctrl+Shift+Alt+3 Ctrl+Alt+#. As Qt's
+# combined key codes: Ctrl = 0x04000000, Alt = 0x08000000, then '@' 0x40, '!' 0x21, '#' 0x23.
+expected_shortcuts=$'area 67108928\nfull-screen 67108897\nwindow 201326627'
 shortcuts_bound() { [ "$(our_shortcuts)" = "$expected_shortcuts" ]; }
 
 # Starts the app and waits until it says it is ready, then until kglobalaccel holds our three

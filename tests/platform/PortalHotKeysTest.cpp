@@ -320,6 +320,33 @@ private slots:
         }
         QCOMPARE(keys.state(), settled);
     }
+
+    // The desktop records the symbol that Shift gives, not Shift itself: Ctrl+Shift with the 1
+    // key is Ctrl+! on a US layout, Ctrl+1 on a French one, Ctrl+! on a German one too, where
+    // Shift with the 3 key gives §.
+    void triggerFollowsTheLayout_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("triggers");
+        QTest::newRow("us") << "us" << QStringList{"CTRL+at", "CTRL+exclam", "CTRL+ALT+numbersign"};
+        QTest::newRow("fr") << "fr" << QStringList{"CTRL+2", "CTRL+1", "CTRL+ALT+3"};
+        QTest::newRow("de") << "de" << QStringList{"CTRL+quotedbl", "CTRL+exclam", "CTRL+ALT+section"};
+        QTest::newRow("gb") << "gb" << QStringList{"CTRL+quotedbl", "CTRL+exclam", "CTRL+ALT+sterling"};
+        QTest::newRow("no keymap")
+            << "" << QStringList{"CTRL+SHIFT+2", "CTRL+SHIFT+1", "CTRL+SHIFT+ALT+3"};
+    }
+    void triggerFollowsTheLayout() {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, triggers);
+        std::optional<KeyboardKeymap> keymap;
+        if (!layout.isEmpty()) {
+            keymap = KeyboardKeymap::ofLayout(layout.toLatin1().constData());
+            QVERIFY(keymap);
+        }
+        QStringList proposed;
+        for (const HotKeyCombination& combination : testHotKeyCombinations())
+            proposed << PortalHotKeys::trigger(combination, keymap);
+        QCOMPARE(proposed, triggers);
+    }
 };
 
 QTEST_GUILESS_MAIN(PortalHotKeysTest)

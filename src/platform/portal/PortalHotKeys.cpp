@@ -56,20 +56,32 @@ QList<QString> shortcutNames(const QVariant& value) {
 }
 
 // Our combinations as both CreateSession's `shortcuts` option and BindShortcuts take them.
-QList<PortalShortcut> proposals(const std::vector<HotKeyCombination>& table) {
+QList<PortalShortcut> proposals(const std::vector<HotKeyCombination>& table,
+                                const std::optional<KeyboardKeymap>& keymap) {
     QList<PortalShortcut> shortcuts;
     for (const HotKeyCombination& combination : table) {
-        shortcuts.append({combination.name,
-                          {{QStringLiteral("description"), combination.description},
-                           {QStringLiteral("preferred_trigger"), combination.trigger}}});
+        shortcuts.append(
+            {combination.name,
+             {{QStringLiteral("description"), combination.description},
+              {QStringLiteral("preferred_trigger"), PortalHotKeys::trigger(combination, keymap)}}});
     }
     return shortcuts;
 }
 
 } // namespace
 
-PortalHotKeys::PortalHotKeys(QDBusConnection connection)
+QString PortalHotKeys::trigger(const HotKeyCombination& combination,
+                               const std::optional<KeyboardKeymap>& keymap) {
+    const QString symbol = keymap ? keymap->shiftedDigitName(combination.digit) : QString();
+    if (symbol.isEmpty())
+        return combination.trigger;
+    return QStringLiteral("CTRL+") + (combination.alt ? QStringLiteral("ALT+") : QString()) +
+           symbol;
+}
+
+PortalHotKeys::PortalHotKeys(QDBusConnection connection, std::optional<KeyboardKeymap> layout)
     : bus(connection)
+    , keymap(std::move(layout))
     , pending(std::move(connection)) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
@@ -96,7 +108,7 @@ void PortalHotKeys::registerHotKeys(std::vector<HotKeyCombination> combinations,
     setState(State::creatingSession);
     request(QStringLiteral("CreateSession"), {},
             {{QStringLiteral("session_handle_token"), QStringLiteral("pixelmarque")},
-             {shortcutsKey, QVariant::fromValue(proposals(table))}});
+             {shortcutsKey, QVariant::fromValue(proposals(table, keymap))}});
 }
 
 void PortalHotKeys::request(const QString& method, QList<QVariant> arguments, QVariantMap options) {
@@ -153,7 +165,7 @@ void PortalHotKeys::onSessionCreated(const QVariantMap& results) {
 void PortalHotKeys::bindShortcuts() {
     setState(State::binding);
     request(QStringLiteral("BindShortcuts"),
-            {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(proposals(table)),
+            {QVariant::fromValue(QDBusObjectPath(session)), QVariant::fromValue(proposals(table, keymap)),
              QString()},
             {});
 }
