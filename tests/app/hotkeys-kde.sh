@@ -175,10 +175,27 @@ start_app
 selection ctrl+shift+2 "-i -x" overlay "Ctrl+Shift+2 from another window, after a restart"
 selection ctrl+shift+alt+3 "-i -W -x" dialog "Ctrl+Shift+Alt+3 from another window, after a restart"
 full_screen "Ctrl+Shift+1 from another window, after a restart"
+# A user whose layout is French, where Shift with the 2 key types "2": the same physical keys
+# make Ctrl+2, Ctrl+1 and Ctrl+Alt+3 for KWin, and the app proposes those. KWin switches to the
+# layout as it does when the user picks it in the settings; kglobalaccel drops the shortcuts of
+# the app that quit, as for a first start on this layout.
+focus_is "$app_pid" "the editor before the second Ctrl+Q"
+press ctrl+q
+session_wait_until 20 session_ended "$app_pid" || fail "Ctrl+Q did not quit the app"
+printf '[Layout]\nLayoutList=fr\nUse=true\n' >"$XDG_CONFIG_HOME/kxkbrc"
+dbus-send --session --type=signal /Layouts org.kde.keyboard.reloadConfig
+gdbus call --session --dest org.kde.kglobalaccel --object-path /component/pixelmarque \
+    --method org.kde.kglobalaccel.Component.cleanUp >/dev/null
+# Ctrl = 0x04000000, Alt = 0x08000000, then '2' 0x32, '1' 0x31, '3' 0x33.
+expected_shortcuts=$'area 67108914\nfull-screen 67108913\nwindow 201326643'
+start_app
+selection ctrl+shift+2 "-i -x" overlay "Ctrl+Shift+2 on a French layout"
+full_screen "Ctrl+Shift+1 on a French layout"
+
 # Asked to bind shortcuts the session already has, the KDE portal opens its shortcut settings
 # (System Settings; here, with none installed, it says it found nothing to open them with).
 ! grep 'kcm_keys' "$KDESESSION_DIR/portal-kde.log" ||
     fail "the portal was made to open its shortcut settings"
 echo "hot keys on KDE: three shortcuts bound through the portal, each pressed from another" \
     "program's window and from our editor started its capture; after a restart bound again" \
-    "with no second copy ($((SECONDS - t0)) s)"
+    "with no second copy; on a French layout bound to the same physical keys ($((SECONDS - t0)) s)"
