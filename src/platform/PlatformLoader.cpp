@@ -126,7 +126,8 @@ std::unique_ptr<HotKeys> hotKeys() {
         return nullptr;
     // GNOME has no GlobalShortcuts portal before version 48, and binds keys to commands itself.
     if (onGnome())
-        return std::make_unique<GnomeKeybindings>(runningExecutable());
+        return std::make_unique<GnomeKeybindings>(
+            runningExecutable(), userConfigDir() + QStringLiteral("/Pixelmarque/Pixelmarque.conf"));
     return std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus());
 }
 

@@ -139,8 +139,11 @@ class GnomeKeybindingsTest : public QObject {
         return path;
     }
 
+    QString stateFile() const { return scratch.filePath(QStringLiteral("state.conf")); }
+
     void registerAs(const QString& executable, GSettingsSchemaSource* schemas = nullptr) {
-        GnomeKeybindings(executable, schemas).registerHotKeys(testHotKeyCombinations(), {});
+        GnomeKeybindings(executable, stateFile(), schemas)
+            .registerHotKeys(testHotKeyCombinations(), {});
     }
 
     QString commandFor(const QString& executable, const char* word) {
@@ -190,6 +193,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        QFile::remove(stateFile());
         for (const char* schema : touchedSchemas) {
             const Settings all = settings(schema);
             gchar** keys = nullptr;
@@ -375,6 +379,29 @@ private Q_SLOTS:
             entryAt(ourPath("full-screen")),
             (Entry{"Capturer l'écran entier", commandFor(moved, "screen"), "<Control><Shift>1"}));
         QCOMPARE(entryAt(ourPath("window")).command, commandFor(moved, "window"));
+    }
+
+    // An entry the user removes in GNOME's settings (which resets its keys and takes it off the
+    // list) stays removed at the next starts; the others are kept.
+    void removedByTheUser() {
+        registerAs(app);
+        const Settings removed = entry(ourPath("full-screen"));
+        for (const char* key : {"name", "command", "binding"})
+            g_settings_reset(removed.get(), key);
+        QStringList list = customList();
+        list.removeAll(ourPath("full-screen"));
+        setStrings(settings(mediaKeys).get(), "custom-keybindings", list);
+
+        registerAs(app);
+        registerAs(makeExecutable(QStringLiteral("moved/pixelmarque")));
+        QCOMPARE(customList(), (QStringList{ourPath("area"), ourPath("window")}));
+        QCOMPARE(entryAt(ourPath("full-screen")), Entry{});
+
+        // Once the app's own settings are gone, it is added again.
+        QVERIFY(QFile::remove(stateFile()));
+        registerAs(app);
+        QCOMPARE(customList(),
+                 (QStringList{ourPath("area"), ourPath("window"), ourPath("full-screen")}));
     }
 
     // Whatever the path holds, GLib's shell rules (which gnome-settings-daemon splits the

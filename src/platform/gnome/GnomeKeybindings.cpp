@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 
 #include <QFileInfo>
+#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,7 @@ constexpr const char* mediaKeysSchema = "org.gnome.settings-daemon.plugins.media
 constexpr const char* customSchema =
     "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding";
 constexpr const char* customListKey = "custom-keybindings";
+const QString addedKey = QStringLiteral("GnomeKeybindings/added");
 const QString customFolder =
     QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/");
 
@@ -87,6 +89,17 @@ void setString(GSettings* settings, const char* key, const QString& text) {
     g_settings_set_string(settings, key, text.toUtf8().constData());
 }
 
+void setStrings(GSettings* settings, const char* key, const QStringList& strings) {
+    QList<QByteArray> utf8;
+    for (const QString& string : strings)
+        utf8.append(string.toUtf8());
+    std::vector<const gchar*> list;
+    for (const QByteArray& string : std::as_const(utf8))
+        list.push_back(string.constData());
+    list.push_back(nullptr);
+    g_settings_set_strv(settings, key, list.data());
+}
+
 // The combinations held by the string and string-list keys of `settings`; keys of other kinds
 // (numbers, switches) and strings that are no combination add nothing.
 void addAccelerators(GSettings* settings, GSettingsSchema* schema,
@@ -104,10 +117,29 @@ void addAccelerators(GSettings* settings, GSettingsSchema* schema,
     }
 }
 
+// Every combination GNOME's keybindings hold, but those of the custom entries that the list
+// does not name (GNOME binds none of them). Our own entries are among them; they are found by
+// path before this is asked.
+std::vector<GnomeAccelerator> takenAccelerators(GSettingsSchemaSource* source,
+                                                GSettingsSchema* custom, const QStringList& paths) {
+    std::vector<GnomeAccelerator> taken;
+    for (const char* id : keybindingSchemas)
+        if (const Schema schema = lookup(source, id))
+            addAccelerators(settingsFor(schema.get()).get(), schema.get(), taken);
+    for (const QString& path : paths) {
+        const Settings entry = settingsFor(custom, path);
+        if (std::optional<GnomeAccelerator> accelerator =
+                GnomeAccelerator::parse(stringOf(entry.get(), "binding")))
+            taken.push_back(std::move(*accelerator));
+    }
+    return taken;
+}
+
 } // namespace
 
-GnomeKeybindings::GnomeKeybindings(QString program, GSettingsSchemaSource* source)
+GnomeKeybindings::GnomeKeybindings(QString program, QString state, GSettingsSchemaSource* source)
     : executable(std::move(program))
+    , stateFile(std::move(state))
     , schemas(source ? g_settings_schema_source_ref(source) : nullptr) {}
 
 GnomeKeybindings::~GnomeKeybindings() {
@@ -144,20 +176,10 @@ void GnomeKeybindings::registerHotKeys(std::vector<HotKeyCombination> combinatio
 
     const Settings mediaKeySettings = settingsFor(mediaKeys.get());
     QStringList paths = stringsOf(mediaKeySettings.get(), customListKey);
-
-    std::vector<GnomeAccelerator> taken;
-    for (const char* id : keybindingSchemas)
-        if (const Schema schema = lookup(source, id))
-            addAccelerators(settingsFor(schema.get()).get(), schema.get(), taken);
-    // Ours among them are found by path below, before this is asked.
-    for (const QString& path : std::as_const(paths)) {
-        const Settings entry = settingsFor(custom.get(), path);
-        if (std::optional<GnomeAccelerator> accelerator =
-                GnomeAccelerator::parse(stringOf(entry.get(), "binding")))
-            taken.push_back(std::move(*accelerator));
-    }
-
-    bool added = false;
+    const std::vector<GnomeAccelerator> taken = takenAccelerators(source, custom.get(), paths);
+    QSettings state(stateFile, QSettings::IniFormat);
+    QStringList added = state.value(addedKey).toStringList();
+    const qsizetype listed = paths.size();
     for (const HotKeyCombination& combination : combinations) {
         const QString path = entryPath(combination);
         const QString command = commandLine(executable, combination.arguments);
@@ -165,8 +187,13 @@ void GnomeKeybindings::registerHotKeys(std::vector<HotKeyCombination> combinatio
         if (paths.contains(path)) {
             if (stringOf(entry.get(), "command") != command)
                 setString(entry.get(), "command", command);
+            if (!added.contains(combination.name))
+                added.append(combination.name);
             continue;
         }
+        // Added once and no longer listed: the user removed it.
+        if (added.contains(combination.name))
+            continue;
         const GnomeAccelerator accelerator = GnomeAccelerator::of(combination);
         if (std::find(taken.begin(), taken.end(), accelerator) != taken.end())
             continue;
@@ -177,18 +204,12 @@ void GnomeKeybindings::registerHotKeys(std::vector<HotKeyCombination> combinatio
         setString(entry.get(), "binding", accelerator.text());
         g_settings_apply(entry.get());
         paths.append(path);
-        added = true;
+        added.append(combination.name);
     }
-    if (added) {
-        QList<QByteArray> utf8;
-        std::vector<const gchar*> list;
-        for (const QString& path : std::as_const(paths))
-            utf8.append(path.toUtf8());
-        for (const QByteArray& path : std::as_const(utf8))
-            list.push_back(path.constData());
-        list.push_back(nullptr);
-        g_settings_set_strv(mediaKeySettings.get(), customListKey, list.data());
-    }
+    if (paths.size() != listed)
+        setStrings(mediaKeySettings.get(), customListKey, paths);
     // Written before the app says it is ready, and before a quick exit could lose it.
     g_settings_sync();
+    if (state.value(addedKey).toStringList() != added)
+        state.setValue(addedKey, added);
 }

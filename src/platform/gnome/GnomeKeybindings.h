@@ -20,13 +20,16 @@ using GSettingsSchemaSource = struct _GSettingsSchemaSource;
 // A combination that any GNOME keybinding already holds (the window manager's, the shell's,
 // mutter's, the media keys' or another custom one) is left out without a word. Entries of ours
 // found at a later start keep the binding and name they have (the user may have changed them in
-// the settings) and get the command of the running executable. Nobody else's entry is ever
-// changed. Where the settings' schemas are not installed, nothing happens.
+// the settings) and get the command of the running executable. An entry once added and since
+// removed from the list (the settings' remove button does that) is not added again. Nobody
+// else's entry is ever changed. Where the settings' schemas are not installed, nothing happens.
 class GnomeKeybindings : public HotKeys {
 public:
-    // `schemas` stands for the system's schemas (GLib's default source) when null; the settings
-    // are written through GLib's default back-end (dconf, or as GSETTINGS_BACKEND says).
-    explicit GnomeKeybindings(QString executable, GSettingsSchemaSource* schemas = nullptr);
+    // `stateFile` is an INI file of the app's that remembers the entries once added. `schemas`
+    // stands for the system's schemas (GLib's default source) when null; the settings are
+    // written through GLib's default back-end (dconf, or as GSETTINGS_BACKEND says).
+    GnomeKeybindings(QString executable, QString stateFile,
+                     GSettingsSchemaSource* schemas = nullptr);
     ~GnomeKeybindings() override;
     GnomeKeybindings(const GnomeKeybindings&) = delete;
     GnomeKeybindings& operator=(const GnomeKeybindings&) = delete;
@@ -41,5 +44,6 @@ public:
 
 private:
     QString executable;
+    QString stateFile;
     GSettingsSchemaSource* schemas;
 };
