@@ -117,9 +117,9 @@ void addAccelerators(GSettings* settings, GSettingsSchema* schema,
     }
 }
 
-// Every combination GNOME's keybindings hold, but those of the custom entries that the list
-// does not name (GNOME binds none of them). Our own entries are among them; they are found by
-// path before this is asked.
+// Every combination GNOME binds: those of the keybinding schemas and those of the custom
+// entries the list names (an entry it does not name binds nothing). Our own listed entries
+// count too, but they are found by path before this is asked.
 std::vector<GnomeAccelerator> takenAccelerators(GSettingsSchemaSource* source,
                                                 GSettingsSchema* custom, const QStringList& paths) {
     std::vector<GnomeAccelerator> taken;
