@@ -29,7 +29,13 @@ const QString usage = QStringLiteral(
     "  -h, --help            affiche cette aide\n"
     "      --version         affiche la version\n"
     "\n"
-    "Si Pixelmarque tourne déjà, la commande lui est transmise.\n");
+    "Si Pixelmarque tourne déjà, la commande lui est transmise.\n"
+    "\n"
+    "Raccourcis globaux : Ctrl+Maj+2 (zone), Ctrl+Maj+1 (écran entier), Ctrl+Alt+Maj+3 (fenêtre).\n"
+    "Sous sway, qui ne les offre pas aux programmes, ajoutez à ~/.config/sway/config :\n"
+    "  bindsym --to-code Ctrl+Shift+2 exec pixelmarque capture area\n"
+    "  bindsym --to-code Ctrl+Shift+1 exec pixelmarque capture screen\n"
+    "  bindsym --to-code Ctrl+Shift+Alt+3 exec pixelmarque capture window\n");
 
 QString quoted(const QString& text) {
     return QStringLiteral("« ") + text + QStringLiteral(" »");

@@ -135,6 +135,22 @@ private slots:
             QVERIFY2(done.out.contains(QLatin1String(entry)), entry);
     }
 
+    // The sway lines of the help are the README's, which a test loads into a real sway.
+    void helpGivesTheReadmeSwayLines() {
+        QFile readme(QStringLiteral(PM_README));
+        QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(readme.readAll());
+        const qsizetype begin = text.indexOf(QLatin1String("```sway\n"));
+        const qsizetype end = text.indexOf(QLatin1String("```"), begin + 7);
+        QVERIFY(begin >= 0 && end > begin);
+        const QStringList lines =
+            text.mid(begin + 8, end - begin - 8).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        const auto& done = std::get<CommandLineExit>(parseCommandLine({"--help"}, kHome));
+        for (const QString& line : lines)
+            QVERIFY2(done.out.contains(QStringLiteral("\n  ") + line + u'\n'), qPrintable(line));
+    }
+
     void version() {
         const CommandLineResult result = parseCommandLine({"--version"}, kHome);
         const auto& done = std::get<CommandLineExit>(result);

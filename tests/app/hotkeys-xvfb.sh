@@ -6,7 +6,7 @@
 # Ctrl+Shift+2 from before the app starts: the app must leave it alone, say nothing, and keep
 # the other keys. Checked: Ctrl+Shift+1 opens an editor on the whole screen, Ctrl+Shift+3 and
 # the held Ctrl+Shift+2 start nothing, a press during a running capture starts nothing, and
-# Num Lock on changes nothing.
+# Num Lock on changes nothing; Ctrl+Shift+1 works as well while an editor of ours has the focus.
 #
 # Usage: hotkeys-xvfb.sh <path to pixelmarque>   (pixelmarque-screencapture lies beside it)
 # On failure a screenshot of the screen is left in the current folder.
@@ -43,10 +43,15 @@ focus_other_window() {
     xdotool windowactivate --sync "$target" 2>/dev/null || fail "could not focus the test window"
 }
 
-# Ctrl+Shift+1: an editor on the whole 1600x1000 screen, in front; its copy closes it.
+# Ctrl+Shift+1: an editor on the whole 1600x1000 screen, in front; its copy closes it. The
+# press comes while the test window has the focus, or while `focused` (a window id) has it.
 full_screen() {
-    local what=$1 before editor size
-    focus_other_window
+    local what=$1 focused=${2:-} before editor size
+    if [ -n "$focused" ]; then
+        xdotool windowactivate --sync "$focused" 2>/dev/null || fail "$what: could not focus $focused"
+    else
+        focus_other_window
+    fi
     before=$(app_windows)
     xdotool key ctrl+shift+1
     editor=$(new_window 30 "$before") || fail "$what: Ctrl+Shift+1 opened no editor"
@@ -68,6 +73,18 @@ starts_nothing() {
 }
 
 # Ctrl+Shift+Alt+3 starts the window selection; Ctrl+Shift+1 meanwhile starts nothing more.
+# Ctrl+Shift+1 while an editor of ours has the focus: the press reaches the grab all the same,
+# and the capture opens a second editor in front of the first.
+own_window_focused() {
+    local before editor
+    before=$(app_windows)
+    "$app" open "$XSESSION_DIR/green.png" || fail "could not hand a file to the running app"
+    editor=$(new_window 30 "$before") || fail "the opened file showed no editor"
+    full_screen "Ctrl+Shift+1 from our own editor" "$editor"
+    window_shown "$editor" || fail "the first editor went away during the capture"
+    copy_editor_image "$editor" "$XSESSION_DIR/green-copy.png" "the first editor"
+}
+
 second_press() {
     focus_other_window
     local before
@@ -94,12 +111,14 @@ app_start
 [ -z "$(app_windows)" ] || fail "the app showed a window at start: $(app_windows)"
 
 full_screen "Ctrl+Shift+1"
+own_window_focused
 starts_nothing ctrl+shift+3
 starts_nothing ctrl+shift+2
 second_press
 xdotool key Num_Lock
 full_screen "Ctrl+Shift+1 with Num Lock on"
 xdotool key Num_Lock
-echo "hot keys: Ctrl+Shift+1 captured the screen from another window (also with Num Lock on);" \
+echo "hot keys: Ctrl+Shift+1 captured the screen from another window (also with Num Lock on)" \
+    "and from our own editor;" \
     "Ctrl+Shift+3 and the held Ctrl+Shift+2 started nothing; a second press during a capture" \
     "started nothing; no window at start"
