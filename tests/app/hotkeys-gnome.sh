@@ -121,7 +121,7 @@ full_screen() {
     local what=$1 window=$2 before editor
     focus "$window"
     before=$(editors)
-    gnomesession_shell keys ctrl+shift+1
+    gnomesession_keys ctrl+shift+1
     tool_runs_as "$what" " -x -m "
     editor=$(new_in editors "$before" 60) || fail "$what: no editor showed"
     session_wait_until 30 tool_ended || fail "$what: the capture tool did not end"
@@ -171,19 +171,19 @@ focus "$target"
 before=$(editors)
 portal_windows() { windows_of "${GNOMESESSION_PIDS[portal-gnome]}"; }
 known=$(portal_windows)
-gnomesession_shell keys ctrl+shift+alt+3
+gnomesession_keys ctrl+shift+alt+3
 tool_runs_as "Ctrl+Shift+Alt+3" " -i -W -x "
 selection=$(new_in portal_windows "$known" 30) ||
     fail "Ctrl+Shift+Alt+3 showed no window selection"
 focus "$selection"
-gnomesession_shell keys escape
+gnomesession_keys escape
 session_wait_until 30 tool_ended || fail "the window selection did not end on Escape"
 sleep 1
 [ "$(editors)" = "$before" ] || fail "an editor showed after Escape"
 
 # Ctrl+Shift+2 is the user's.
 focus "$target"
-gnomesession_shell keys ctrl+shift+2
+gnomesession_keys ctrl+shift+2
 session_wait_until 30 test -e "$GNOMESESSION_DIR/user-pressed" || fail "Ctrl+Shift+2 did not run the user's command"
 sleep 1
 [ -z "$(tool_pids)" ] || fail "Ctrl+Shift+2 started a capture"

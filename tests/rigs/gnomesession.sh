@@ -7,7 +7,8 @@
 #   source tests/rigs/gnomesession.sh
 #   gnomesession_start [--output WIDTHxHEIGHT]
 #   some-program & session_track $!
-#   gnomesession_shell keys ctrl+shift+1         (tests/rigs/gnomeshell.py: keys, windows, focus)
+#   gnomesession_keys ctrl+shift+1 escape        (presses, in turn, on one virtual keyboard)
+#   gnomesession_shell windows|focus ID          (tests/rigs/gnomeshell.py)
 #
 # gnomesession_start brings up what a GNOME user's session runs for our purposes: a system bus
 # and a session bus of our own, GNOME Shell headless on a virtual monitor (software rendering,
@@ -73,9 +74,33 @@ os.execvp(sys.argv[1], sys.argv[1:])' "$@"
     gnomesession_parents+=("$!")
 }
 
-# Runs tests/rigs/gnomeshell.py against the session: keys, windows, focus.
+# Runs tests/rigs/gnomeshell.py against the session: windows, focus.
 gnomesession_shell() {
     "$GNOMESESSION_RIGS/gnomeshell.py" "$@"
+}
+
+gnomesession_presses_beyond() {
+    [ "$(wc -l <"$GNOMESESSION_DIR/keys.done")" -gt "$1" ]
+}
+
+# Presses each combination in turn on the session's virtual keyboard and returns once they
+# are sent.
+gnomesession_keys() {
+    local before
+    before=$(wc -l <"$GNOMESESSION_DIR/keys.done")
+    echo "$*" >&"$gnomesession_keys_fd"
+    session_wait_until 60 gnomesession_presses_beyond "$before" ||
+        gnomesession_fail "the keys $* were not pressed"
+}
+
+# The virtual keyboard reads its lines from a FIFO this shell holds open.
+gnomesession_start_keyboard() {
+    mkfifo "$GNOMESESSION_DIR/keys"
+    : >"$GNOMESESSION_DIR/keys.done"
+    exec {gnomesession_keys_fd}<>"$GNOMESESSION_DIR/keys"
+    session_spawn "$GNOMESESSION_DIR/keyboard.log" "$GNOMESESSION_RIGS/gnomeshell.py" keyboard \
+        "$GNOMESESSION_DIR/keys" "$GNOMESESSION_DIR/keys.done"
+    gnomesession_keys shift
 }
 
 # The caller's clean-up first, then what the buses and the shell started, by PID, before the
@@ -274,4 +299,5 @@ gnomesession_start() {
         /usr/libexec/xdg-desktop-portal-gnome
     gnomesession_start_service org.freedesktop.portal.Desktop portal \
         /usr/libexec/xdg-desktop-portal
+    gnomesession_start_keyboard
 }

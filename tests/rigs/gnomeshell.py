@@ -3,7 +3,10 @@
 # SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 """Drives the GNOME Shell of tests/rigs/gnomesession.sh on its session bus.
 
-  gnomeshell.py keys COMBO...   presses each combination in turn, e.g. ctrl+shift+1 escape
+  gnomeshell.py keyboard FIFO DONE
+                                one virtual keyboard for the whole session: presses the
+                                combinations of each line read from FIFO in turn (e.g.
+                                "ctrl+shift+1 escape"), then appends a line to DONE
   gnomeshell.py windows         one line per window: id, client PID, focus (0/1), width, height,
                                 title, separated by tabs
   gnomeshell.py focus ID        gives the window of that id the focus
@@ -43,34 +46,47 @@ def keysym(name):
     sys.exit(f"gnomeshell.py: unknown key {name}")
 
 
-def press(combos):
-    remote = "org.gnome.Mutter.RemoteDesktop"
-    session = call(remote, "/org/gnome/Mutter/RemoteDesktop", remote, "CreateSession",
-                   None, "(o)").unpack()[0]
-    interface = remote + ".Session"
+class Keyboard:
+    """A virtual keyboard of mutter's, made once: the events of a new one are lost until the
+    compositor has added the device, so a test that made one per press would lose presses."""
 
-    def key(sym, down):
-        call(remote, session, interface, "NotifyKeyboardKeysym", GLib.Variant("(ub)", (sym, down)))
+    REMOTE = "org.gnome.Mutter.RemoteDesktop"
 
-    call(remote, session, interface, "Start")
-    try:
-        # The first event of a new virtual keyboard is lost: a Shift tap goes first.
-        key(KEYSYMS["shift"], True)
-        key(KEYSYMS["shift"], False)
-        time.sleep(0.3)
+    def __init__(self):
+        self.session = call(self.REMOTE, "/org/gnome/Mutter/RemoteDesktop", self.REMOTE,
+                            "CreateSession", None, "(o)").unpack()[0]
+        call(self.REMOTE, self.session, self.REMOTE + ".Session", "Start")
+        # Shift taps until the device is surely in place; a lost one changes nothing.
+        for _ in range(3):
+            self.key(KEYSYMS["shift"], True)
+            self.key(KEYSYMS["shift"], False)
+            time.sleep(0.3)
+
+    def key(self, sym, down):
+        call(self.REMOTE, self.session, self.REMOTE + ".Session", "NotifyKeyboardKeysym",
+             GLib.Variant("(ub)", (sym, down)))
+
+    def press(self, combos):
         for combo in combos:
             syms = [keysym(part) for part in combo.split("+")]
             for sym in syms:
-                key(sym, True)
+                self.key(sym, True)
                 time.sleep(0.02)
             for sym in reversed(syms):
-                key(sym, False)
+                self.key(sym, False)
                 time.sleep(0.02)
             time.sleep(0.1)
-        # Stopping the session at once could drop the last release.
-        time.sleep(0.2)
-    finally:
-        call(remote, session, interface, "Stop")
+
+
+def keyboard(fifo, done):
+    board = Keyboard()
+    count = 0
+    with open(fifo, encoding="utf-8") as commands:
+        for line in commands:
+            board.press(line.split())
+            count += 1
+            with open(done, "a", encoding="utf-8") as out:
+                out.write(f"{count}\n")
 
 
 def evaluate(code):
@@ -99,8 +115,8 @@ def focus(window_id):
 
 
 def main():
-    if len(sys.argv) >= 3 and sys.argv[1] == "keys":
-        press(sys.argv[2:])
+    if len(sys.argv) == 4 and sys.argv[1] == "keyboard":
+        keyboard(sys.argv[2], sys.argv[3])
     elif sys.argv[1:] == ["windows"]:
         windows()
     elif len(sys.argv) == 3 and sys.argv[1] == "focus":
