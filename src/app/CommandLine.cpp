@@ -7,7 +7,9 @@
 
 #include <QDir>
 
+#include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,15 +48,18 @@ CommandLineExit usageError(const QString& problem) {
                 QStringLiteral("\nEssayez « pixelmarque --help » pour en savoir plus.\n")};
 }
 
+// The word of each capture on the command line.
+constexpr std::array<std::pair<CaptureKind, const char*>, 4> captureWords{{
+    {CaptureKind::area, "area"},
+    {CaptureKind::window, "window"},
+    {CaptureKind::fullScreen, "screen"},
+    {CaptureKind::delayed, "delayed"},
+}};
+
 std::optional<CaptureKind> captureKindNamed(const QString& word) {
-    if (word == u"area")
-        return CaptureKind::area;
-    if (word == u"window")
-        return CaptureKind::window;
-    if (word == u"screen")
-        return CaptureKind::fullScreen;
-    if (word == u"delayed")
-        return CaptureKind::delayed;
+    for (const auto& [kind, name] : captureWords)
+        if (word == QLatin1String(name))
+            return kind;
     return std::nullopt;
 }
 
@@ -113,6 +118,13 @@ CommandLineResult parseCommandLine(const QStringList& arguments, const QString& 
     if (words[0] == u"open")
         return parseOpen(words, currentDirectory);
     return usageError(QStringLiteral("commande inconnue ") + quoted(words[0]));
+}
+
+QStringList captureArguments(CaptureKind kind) {
+    for (const auto& [known, name] : captureWords)
+        if (known == kind)
+            return {QStringLiteral("capture"), QString::fromLatin1(name)};
+    return {};
 }
 
 CheckedFiles checkImageFiles(const QStringList& files) {

@@ -25,6 +25,9 @@ using CommandLineResult = std::variant<AppRequest, CommandLineExit>;
 // against `currentDirectory`; nothing is looked up on disk.
 CommandLineResult parseCommandLine(const QStringList& arguments, const QString& currentDirectory);
 
+// The arguments that make a launch ask for this capture, as parseCommandLine reads them.
+QStringList captureArguments(CaptureKind kind);
+
 // The files of an open command split into those worth handing to the app and an error line for
 // each of the others.
 struct CheckedFiles {

@@ -3,8 +3,10 @@
 
 #include "app/HotKeyTable.h"
 
+#include "app/CommandLine.h"
+
 HotKeyCombination HotKeyEntry::combination() const {
-    return {std::uint32_t(key), digit, alt, name, trigger, description};
+    return {std::uint32_t(key), digit, alt, name, trigger, description, captureArguments(capture)};
 }
 
 const std::vector<HotKeyEntry>& hotKeyTable() {
@@ -12,7 +14,7 @@ const std::vector<HotKeyEntry>& hotKeyTable() {
         {HotKey::area, CaptureKind::area, 2, false, QStringLiteral("area"),
          QStringLiteral("CTRL+SHIFT+2"), QStringLiteral("Capturer une zone")},
         {HotKey::fullScreen, CaptureKind::fullScreen, 1, false, QStringLiteral("full-screen"),
-         QStringLiteral("CTRL+SHIFT+1"), QStringLiteral("Capturer l'écran")},
+         QStringLiteral("CTRL+SHIFT+1"), QStringLiteral("Capturer l'écran entier")},
         {HotKey::window, CaptureKind::window, 3, true, QStringLiteral("window"),
          QStringLiteral("CTRL+SHIFT+ALT+3"), QStringLiteral("Capturer une fenêtre")},
     };

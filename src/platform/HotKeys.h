@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@ struct HotKeyCombination {
     QString name;        // a stable name for desktops that bind by name
     QString trigger;     // as the desktop's shortcut settings spell it, e.g. "CTRL+SHIFT+2"
     QString description; // what the desktop's shortcut settings show
+    QStringList arguments; // for desktops that run a command at a press: the app's arguments
 };
 
 // Grabs the combinations for the whole desktop and reports each press by its id. A combination

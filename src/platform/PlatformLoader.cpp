@@ -3,6 +3,7 @@
 
 #include "platform/PlatformLoader.h"
 
+#include "platform/gnome/GnomeKeybindings.h"
 #include "platform/null/GrantedCapturePermission.h"
 #include "platform/null/NullShareServices.h"
 #include "platform/null/NullSound.h"
@@ -49,6 +50,13 @@ QStringList systemConfigDirs() {
     if (folders.isEmpty())
         folders << QStringLiteral("/etc/xdg");
     return folders;
+}
+
+// XDG_CURRENT_DESKTOP is a colon-separated list, such as "ubuntu:GNOME".
+bool onGnome() {
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+        .split(u':')
+        .contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -115,10 +123,14 @@ std::unique_ptr<HotKeys> hotKeys() {
         return nullptr;
     if (std::unique_ptr<HotKeys> x11 = XcbHotKeys::forApplication())
         return x11;
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus(),
-                                               KeyboardKeymap::ofSession());
-    return nullptr;
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return nullptr;
+    // GNOME has no GlobalShortcuts portal before version 48, and binds keys to commands itself.
+    if (onGnome())
+        return std::make_unique<GnomeKeybindings>(
+            runningExecutable(), userConfigDir() + QStringLiteral("/Pixelmarque/Pixelmarque.conf"));
+    return std::make_unique<PortalHotKeys>(QDBusConnection::sessionBus(),
+                                           KeyboardKeymap::ofSession());
 }
 
 } // namespace PlatformLoader

@@ -41,8 +41,9 @@ std::shared_ptr<CapturePermission> capturePermission();
 // choice kept for the process once the portal has answered either way.
 std::shared_ptr<FileChooser> fileChooser();
 
-// X11's key grabs, the GlobalShortcuts portal on Wayland, or nothing (when neither is there, or
-// with the null platform). Needs the QGuiApplication.
+// X11's key grabs; on Wayland, GNOME's custom keybindings where XDG_CURRENT_DESKTOP names GNOME,
+// the GlobalShortcuts portal elsewhere; or nothing (on other platforms, or with the null
+// platform). Needs the QGuiApplication.
 std::unique_ptr<HotKeys> hotKeys();
 
 } // namespace PlatformLoader

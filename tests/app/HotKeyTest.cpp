@@ -6,6 +6,10 @@
 // stand aside for a fake that presses ids on demand.
 #include "AppTestSupport.h"
 #include "FakeCaptureTool.h"
+#include "app/CommandLine.h"
+#include "app/HotKeyTable.h"
+
+#include <variant>
 
 using HotKey = AppDelegate::HotKey;
 
@@ -90,10 +94,23 @@ private slots:
             const char* name;
             const char* trigger;
             const char* description;
+            QStringList arguments;
         } expected[] = {
-            {1, 2, false, "area", "CTRL+SHIFT+2", "Capturer une zone"},
-            {2, 1, false, "full-screen", "CTRL+SHIFT+1", "Capturer l'écran"},
-            {3, 3, true, "window", "CTRL+SHIFT+ALT+3", "Capturer une fenêtre"},
+            {1, 2, false, "area", "CTRL+SHIFT+2", "Capturer une zone", {"capture", "area"}},
+            {2,
+             1,
+             false,
+             "full-screen",
+             "CTRL+SHIFT+1",
+             "Capturer l'écran entier",
+             {"capture", "screen"}},
+            {3,
+             3,
+             true,
+             "window",
+             "CTRL+SHIFT+ALT+3",
+             "Capturer une fenêtre",
+             {"capture", "window"}},
         };
         for (size_t i = 0; i < got.size(); ++i) {
             QCOMPARE(got[i].id, expected[i].id);
@@ -102,6 +119,13 @@ private slots:
             QCOMPARE(got[i].name, QString::fromUtf8(expected[i].name));
             QCOMPARE(got[i].trigger, QString::fromUtf8(expected[i].trigger));
             QCOMPARE(got[i].description, QString::fromUtf8(expected[i].description));
+            QCOMPARE(got[i].arguments, expected[i].arguments);
+            // A launch with these arguments asks for the capture the key stands for.
+            const CommandLineResult launch =
+                parseCommandLine(got[i].arguments, QStringLiteral("/"));
+            QVERIFY(std::holds_alternative<AppRequest>(launch));
+            QCOMPARE(std::get<AppRequest>(launch).action, AppRequest::Action::capture);
+            QCOMPARE(std::get<AppRequest>(launch).capture, hotKeyEntry(got[i].id)->capture);
         }
     }
 

@@ -11,11 +11,26 @@
 // full screen (Ctrl+Shift+1), window (Ctrl+Shift+Alt+3).
 inline std::vector<HotKeyCombination> testHotKeyCombinations() {
     return {
-        {1, 2, false, QStringLiteral("area"), QStringLiteral("CTRL+SHIFT+2"),
-         QStringLiteral("Capturer une zone")},
-        {2, 1, false, QStringLiteral("full-screen"), QStringLiteral("CTRL+SHIFT+1"),
-         QStringLiteral("Capturer l'écran")},
-        {3, 3, true, QStringLiteral("window"), QStringLiteral("CTRL+SHIFT+ALT+3"),
-         QStringLiteral("Capturer une fenêtre")},
+        {1,
+         2,
+         false,
+         QStringLiteral("area"),
+         QStringLiteral("CTRL+SHIFT+2"),
+         QStringLiteral("Capturer une zone"),
+         {QStringLiteral("capture"), QStringLiteral("area")}},
+        {2,
+         1,
+         false,
+         QStringLiteral("full-screen"),
+         QStringLiteral("CTRL+SHIFT+1"),
+         QStringLiteral("Capturer l'écran entier"),
+         {QStringLiteral("capture"), QStringLiteral("screen")}},
+        {3,
+         3,
+         true,
+         QStringLiteral("window"),
+         QStringLiteral("CTRL+SHIFT+ALT+3"),
+         QStringLiteral("Capturer une fenêtre"),
+         {QStringLiteral("capture"), QStringLiteral("window")}},
     };
 }
