@@ -11,11 +11,15 @@
 #   - Ctrl+Shift+Alt+3 starts the window selection (Escape ends it);
 #   - Ctrl+Shift+2 runs the user's command, not ours;
 #   - a second start adds nothing; a start from another folder, whose name holds quotes, spaces
-#     and a dollar sign, moves our commands there, and Ctrl+Shift+1 then runs that copy.
+#     and a dollar sign, moves our commands there, and Ctrl+Shift+1 then runs that copy;
+#   - the README's removal commands take ours away and leave the user's; a start after that
+#     adds nothing.
 #
-# Usage: hotkeys-gnome.sh <path to pixelmarque>   (pixelmarque-screencapture lies beside it)
+# Usage: hotkeys-gnome.sh <path to pixelmarque> <README.md>
+#   (pixelmarque-screencapture lies beside pixelmarque)
 set -euo pipefail
 app=$(realpath "$1")
+readme=$(realpath "$2")
 # shellcheck source=tests/rigs/gnomesession.sh
 source "$(dirname "$0")/../rigs/gnomesession.sh"
 fail() { gnomesession_fail "$@"; }
@@ -212,7 +216,21 @@ command=$(gsettings get "$media_keys.custom-keybinding:$folder/pixelmarque-full-
 full_screen "the moved executable" "$target" >/dev/null
 [ "$(entries | sed -n 1p)" = "$user_before" ] || fail "the user's entry changed: $(entries | sed -n 1p)"
 
+# The README's commands remove ours, and only ours; a later start does not add them again.
+app_stop
+sed -n '/^To remove GNOME.s three keybindings/,/^```$/p' "$readme" | sed '1,/^```sh$/d; /^```$/d' \
+    >"$GNOMESESSION_DIR/remove.sh"
+grep -q 'dconf reset' "$GNOMESESSION_DIR/remove.sh" || fail "no removal commands in the README"
+bash -eu "$GNOMESESSION_DIR/remove.sh" || fail "the README's removal commands failed"
+[ "$(bindings)" = "['$user_entry']" ] || fail "after the removal the list is $(bindings)"
+[ "$(entry_get "$folder/pixelmarque-full-screen/" command)" = "''" ] ||
+    fail "the removal left our entry's command"
+[ "$(entries | sed -n 1p)" = "$user_before" ] || fail "the removal changed the user's entry"
+app_start
+[ "$(bindings)" = "['$user_entry']" ] || fail "a start after the removal added: $(bindings)"
+
 echo "GNOME hot keys: two entries added beside the user's Ctrl+Shift+2; Ctrl+Shift+1 captured the" \
     "screen from another window and from our editor; Ctrl+Shift+Alt+3 started the window" \
     "selection; Ctrl+Shift+2 ran the user's command; a second start added nothing; a moved" \
-    "executable with a hostile folder name got the commands and ran"
+    "executable with a hostile folder name got the commands and ran; the README's commands" \
+    "removed ours alone, for good"
