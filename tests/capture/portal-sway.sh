@@ -193,7 +193,7 @@ EOF
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus session_spawn "$work/stand-in.log" \
         /usr/bin/python3 "$work/stand-in.py" "$work/answer"
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus session_wait_until 30 \
-        waylandsession_has_owner org.freedesktop.portal.Desktop ||
+        session_has_owner org.freedesktop.portal.Desktop ||
         fail "the stand-in portal did not start: $(cat "$work/stand-in.log")"
 }
 

@@ -47,16 +47,7 @@ session_on_exit_hook=gnomesession_stop_children
 
 # Prints a failure, with the tail of every log of the session, and exits 1.
 gnomesession_fail() {
-    echo "FAIL: $*" >&"$session_stderr"
-    if [ -n "$GNOMESESSION_DIR" ]; then
-        local log
-        for log in "$GNOMESESSION_DIR"/*.log; do
-            [ -s "$log" ] || continue
-            echo "--- $(basename "$log")" >&"$session_stderr"
-            tail -n 15 "$log" >&"$session_stderr"
-        done
-    fi
-    exit 1
+    session_fail_with_logs "$GNOMESESSION_DIR" "$@"
 }
 
 # Like session_spawn, and the program adopts the processes its children leave behind: the bus
@@ -121,11 +112,6 @@ gnomesession_stop_children() {
     fi
 }
 
-gnomesession_has_owner() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
-}
-
 # Creates the private folders and points the environment at them. Everything the services
 # started on demand need is exported before the session bus starts, since they inherit its
 # environment.
@@ -161,21 +147,7 @@ gnomesession_start_bus() {
         done
         services="<servicedir>$GNOMESESSION_DIR/services</servicedir>"
     fi
-    cat >"$GNOMESESSION_DIR/$kind-bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$address</listen>
-  <auth>EXTERNAL</auth>
-  $services
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+    session_write_bus_config "$GNOMESESSION_DIR/$kind-bus.conf" "$address" "$services"
     gnomesession_spawn_adopting "$GNOMESESSION_DIR/$kind-bus.log" \
         dbus-daemon --config-file="$GNOMESESSION_DIR/$kind-bus.conf" --nofork
     session_wait_until 30 test -S "$address" ||
@@ -240,7 +212,7 @@ gnomesession_start_shell() {
     gnomesession_spawn_adopting "$GNOMESESSION_DIR/shell.log" gnome-shell --headless --wayland \
         --no-x11 --virtual-monitor "$output" --wayland-display "$WAYLAND_DISPLAY"
     GNOMESESSION_PIDS[shell]=$!
-    session_wait_until 120 gnomesession_has_owner org.gnome.Shell ||
+    session_wait_until 120 session_has_owner org.gnome.Shell ||
         gnomesession_fail "GNOME Shell did not start"
     session_wait_until 60 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ||
         gnomesession_fail "GNOME Shell made no Wayland socket"
@@ -262,7 +234,7 @@ gnomesession_start_service() {
     shift 2
     session_spawn "$GNOMESESSION_DIR/$log.log" "$@"
     GNOMESESSION_PIDS[$log]=$!
-    session_wait_until 60 gnomesession_has_owner "$name" || gnomesession_fail "$1 did not start"
+    session_wait_until 60 session_has_owner "$name" || gnomesession_fail "$1 did not start"
 }
 
 gnomesession_start() {
@@ -290,7 +262,7 @@ gnomesession_start() {
     gnomesession_start_shell "$output"
     gnomesession_spawn_adopting "$GNOMESESSION_DIR/gsd-media-keys.log" /usr/libexec/gsd-media-keys
     GNOMESESSION_PIDS[gsd-media-keys]=$!
-    session_wait_until 60 gnomesession_has_owner org.gnome.SettingsDaemon.MediaKeys ||
+    session_wait_until 60 session_has_owner org.gnome.SettingsDaemon.MediaKeys ||
         gnomesession_fail "gsd-media-keys did not start"
     session_spawn "$GNOMESESSION_DIR/pipewire.log" pipewire
     GNOMESESSION_PIDS[pipewire]=$!

@@ -37,22 +37,11 @@ session_on_exit_hook=kdesession_stop
 # Prints a failure, with the tail of every log of the session when KDESESSION_VERBOSE is set,
 # and exits 1.
 kdesession_fail() {
-    echo "FAIL: $*" >&"$session_stderr"
-    if [ -n "$KDESESSION_DIR" ] && [ -n "${KDESESSION_VERBOSE:-}" ]; then
-        local log
-        for log in "$KDESESSION_DIR"/*.log; do
-            [ -s "$log" ] || continue
-            echo "--- $(basename "$log")" >&2
-            tail -n 20 "$log" >&2
-        done
+    if [ -n "${KDESESSION_VERBOSE:-}" ]; then
+        session_fail_with_logs "$KDESESSION_DIR" "$@"
+    else
+        session_fail_with_logs "" "$@"
     fi
-    exit 1
-}
-
-# True when the session bus has given `name` an owner.
-kdesession_has_owner() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
 }
 
 # Prints the PIDs of the processes connected to the session bus. The services the bus starts on
@@ -127,26 +116,12 @@ EOF
 # A session bus that starts the services installed on the machine on demand, as a desktop's does;
 # the exit stops them by the PIDs the bus gives.
 kdesession_start_bus() {
-    cat >"$KDESESSION_DIR/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$XDG_RUNTIME_DIR/bus</listen>
-  <auth>EXTERNAL</auth>
-  <standard_session_servicedirs/>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+    session_write_bus_config "$KDESESSION_DIR/bus.conf" "$XDG_RUNTIME_DIR/bus" "<standard_session_servicedirs/>"
     session_spawn "$KDESESSION_DIR/bus.log" \
         dbus-daemon --config-file="$KDESESSION_DIR/bus.conf" --nofork
     KDESESSION_BUS_PID=$!
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-    session_wait_until 30 kdesession_has_owner org.freedesktop.DBus ||
+    session_wait_until 30 session_has_owner org.freedesktop.DBus ||
         kdesession_fail "dbus-daemon did not start: $(tail -n 5 "$KDESESSION_DIR/bus.log")"
 }
 
@@ -177,8 +152,8 @@ kdesession_start_kwin() {
 }
 
 kdesession_kwin_ready() {
-    [ -S "$XDG_RUNTIME_DIR/wayland-0" ] && kdesession_has_owner org.kde.KWin &&
-        kdesession_has_owner org.kde.kglobalaccel
+    [ -S "$XDG_RUNTIME_DIR/wayland-0" ] && session_has_owner org.kde.KWin &&
+        session_has_owner org.kde.kglobalaccel
 }
 
 kdesession_start_services() {
@@ -190,7 +165,7 @@ kdesession_start_services() {
         /usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde
     # shellcheck disable=SC2034 # the callers wait for its dialogs
     KDESESSION_PORTAL_KDE_PID=$!
-    session_wait_until 60 kdesession_has_owner org.freedesktop.impl.portal.desktop.kde ||
+    session_wait_until 60 session_has_owner org.freedesktop.impl.portal.desktop.kde ||
         kdesession_fail "xdg-desktop-portal-kde did not start: $(tail -n 5 "$KDESESSION_DIR/portal-kde.log")"
     # The portal borrows any installed back-end for an interface the desktop's own lack: it sees
     # only KDE's.
@@ -198,9 +173,9 @@ kdesession_start_services() {
     cp /usr/share/xdg-desktop-portal/portals/kde.portal "$KDESESSION_DIR/portals/"
     XDG_DESKTOP_PORTAL_DIR="$KDESESSION_DIR/portals" \
         session_spawn "$KDESESSION_DIR/portal.log" /usr/libexec/xdg-desktop-portal
-    session_wait_until 60 kdesession_has_owner org.freedesktop.portal.Desktop ||
+    session_wait_until 60 session_has_owner org.freedesktop.portal.Desktop ||
         kdesession_fail "xdg-desktop-portal did not start: $(tail -n 5 "$KDESESSION_DIR/portal.log")"
-    session_wait_until 60 kdesession_has_owner org.kde.StatusNotifierWatcher ||
+    session_wait_until 60 session_has_owner org.kde.StatusNotifierWatcher ||
         kdesession_fail "kded5 offers no tray: $(tail -n 5 "$KDESESSION_DIR/kded.log")"
 }
 

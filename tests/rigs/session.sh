@@ -12,6 +12,9 @@
 #   session_descendants PID EXECUTABLE      its descendants running EXECUTABLE
 #   session_started_ms PID                  when a process started, read once
 #   session_listen_ready FILE               a NOTIFY_SOCKET whose messages go to FILE
+#   session_write_bus_config FILE ADDRESS [EXTRA]   a private bus's configuration
+#   session_has_owner NAME                  the session bus has an owner for NAME
+#   session_fail_with_logs FOLDER MESSAGE   fail, with the tails of FOLDER's logs
 #
 # A rig knows the processes it cares about: the PIDs it started and their children. It never
 # walks every process of the machine, which on a busy machine takes seconds and finds strangers.
@@ -99,6 +102,49 @@ while True:
 ' "$socket" "$file"
     session_wait_until 30 test -S "$socket" || return 1
     export NOTIFY_SOCKET=$socket
+}
+
+# Prints a failure and exits 1; with a folder, the tail of each of its logs comes after.
+session_fail_with_logs() {
+    local folder=$1 log
+    shift
+    echo "FAIL: $*" >&"$session_stderr"
+    if [ -n "$folder" ]; then
+        for log in "$folder"/*.log; do
+            [ -s "$log" ] || continue
+            echo "--- $(basename "$log")" >&"$session_stderr"
+            tail -n 20 "$log" >&"$session_stderr"
+        done
+    fi
+    exit 1
+}
+
+# Writes a bus configuration to `file`: a bus listening at the socket `address` that lets any
+# client own any name, with `extra` (more configuration, such as where to find the services it
+# may start) inside.
+session_write_bus_config() {
+    local file=$1 address=$2 extra=${3:-}
+    cat >"$file" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$address</listen>
+  <auth>EXTERNAL</auth>
+  $extra
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+}
+
+# True when the session bus has given `name` an owner.
+session_has_owner() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
 }
 
 # Sends TERM to one PID, waits up to about two seconds, then sends KILL. Returns at once for a

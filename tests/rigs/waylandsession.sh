@@ -30,22 +30,11 @@ session_on_exit_hook=waylandsession_on_exit
 
 # Prints a failure, with the tail of every log of the session, and exits 1.
 waylandsession_fail() {
-    echo "FAIL: $*" >&"$session_stderr"
-    if [ -n "$WAYLANDSESSION_DIR" ] && [ -n "${WAYLANDSESSION_VERBOSE:-}" ]; then
-        local log
-        for log in "$WAYLANDSESSION_DIR"/*.log; do
-            [ -s "$log" ] || continue
-            echo "--- $(basename "$log")" >&2
-            tail -n 20 "$log" >&2
-        done
+    if [ -n "${WAYLANDSESSION_VERBOSE:-}" ]; then
+        session_fail_with_logs "$WAYLANDSESSION_DIR" "$@"
+    else
+        session_fail_with_logs "" "$@"
     fi
-    exit 1
-}
-
-# True when the session bus has given `name` an owner.
-waylandsession_has_owner() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q 'boolean true'
 }
 
 # Creates the private folders and points the environment at them.
@@ -89,24 +78,11 @@ EOF
 
 # A bus that starts nothing on its own: every service on it is one of ours, stopped by PID.
 waylandsession_start_bus() {
-    cat >"$WAYLANDSESSION_DIR/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$XDG_RUNTIME_DIR/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+    session_write_bus_config "$WAYLANDSESSION_DIR/bus.conf" "$XDG_RUNTIME_DIR/bus"
     session_spawn "$WAYLANDSESSION_DIR/bus.log" \
         dbus-daemon --config-file="$WAYLANDSESSION_DIR/bus.conf" --nofork
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-    session_wait_until 30 waylandsession_has_owner org.freedesktop.DBus ||
+    session_wait_until 30 session_has_owner org.freedesktop.DBus ||
         waylandsession_fail "dbus-daemon did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/bus.log")"
 }
 
@@ -122,7 +98,7 @@ waylandsession_start_backend() {
     GDK_BACKEND=wayland session_spawn "$WAYLANDSESSION_DIR/portal-$name.log" \
         "/usr/libexec/xdg-desktop-portal-$name"
     WAYLANDSESSION_BACKEND_PIDS[$name]=$!
-    session_wait_until 30 waylandsession_has_owner "$bus_name" ||
+    session_wait_until 30 session_has_owner "$bus_name" ||
         waylandsession_fail "xdg-desktop-portal-$name did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/portal-$name.log")"
     cp "$file" "$WAYLANDSESSION_DIR/portals/"
 }
@@ -142,7 +118,7 @@ waylandsession_start_portals() {
     done
     XDG_DESKTOP_PORTAL_DIR="$WAYLANDSESSION_DIR/portals" \
         session_spawn "$WAYLANDSESSION_DIR/portal.log" /usr/libexec/xdg-desktop-portal
-    session_wait_until 30 waylandsession_has_owner org.freedesktop.portal.Desktop ||
+    session_wait_until 30 session_has_owner org.freedesktop.portal.Desktop ||
         waylandsession_fail "xdg-desktop-portal did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/portal.log")"
 }
 
