@@ -13,7 +13,9 @@
 #   - a second start adds nothing; a start from another folder, whose name holds quotes, spaces
 #     and a dollar sign, moves our commands there, and Ctrl+Shift+1 then runs that copy;
 #   - the README's removal commands take ours away and leave the user's; a start after that
-#     adds nothing.
+#     adds nothing;
+#   - once the user gives Ctrl+Shift+2 up, a start binds the area capture there, and the key
+#     starts the area selection, which Escape ends.
 #
 # Usage: hotkeys-gnome.sh <path to pixelmarque> <README.md>
 #   (pixelmarque-screencapture lies beside pixelmarque)
@@ -229,8 +231,37 @@ bash -eu "$GNOMESESSION_DIR/remove.sh" || fail "the README's removal commands fa
 app_start
 [ "$(bindings)" = "['$user_entry']" ] || fail "a start after the removal added: $(bindings)"
 
+
+# The user gives Ctrl+Shift+2 up: the next start binds the area capture there, and only that one,
+# since the other two were taken away on purpose. The key starts the area selection, whose
+# overlay comes in front, and Escape ends it with no editor.
+app_stop
+gsettings set "$media_keys" custom-keybindings "[]"
+dconf reset -f "$user_entry"
+app_start
+[ "$(bindings)" = "['$folder/pixelmarque-area/']" ] || fail "with Ctrl+Shift+2 free the list is $(bindings)"
+[ "$(entry_get "$folder/pixelmarque-area/" binding)" = "'<Control><Shift>2'" ] ||
+    fail "area: $(entries | sed -n 2p)"
+focus "$target"
+before=$(editors)
+gnomesession_keys ctrl+shift+2
+tool_runs_as "Ctrl+Shift+2" " -i -x "
+overlay_windows() {
+    local pid
+    for pid in $(tool_pids); do windows_of "$pid"; done
+}
+new_in overlay_windows "" 30 >/dev/null || fail "Ctrl+Shift+2 showed no overlay"
+deadline=$((SECONDS + 30))
+until tool_ended; do
+    [ "$SECONDS" -le "$deadline" ] || fail "Escape did not end the area selection (focused: $(focused_window))"
+    gnomesession_keys escape
+    session_wait_until 2 tool_ended || true
+done
+sleep 1
+[ "$(editors)" = "$before" ] || fail "an editor showed after the area selection was cancelled"
+
 echo "GNOME hot keys: two entries added beside the user's Ctrl+Shift+2; Ctrl+Shift+1 captured the" \
     "screen from another window and from our editor; Ctrl+Shift+Alt+3 started the window" \
     "selection; Ctrl+Shift+2 ran the user's command; a second start added nothing; a moved" \
     "executable with a hostile folder name got the commands and ran; the README's commands" \
-    "removed ours alone, for good"
+    "removed ours alone, for good; Ctrl+Shift+2, once the user gave it up, started the area selection"
