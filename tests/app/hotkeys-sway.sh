@@ -81,7 +81,9 @@ window_count_is() { [ "$(app_windows | wc -l)" = "$1" ]; }
 overlay_shown() {
     tree | jq -e '.. | objects | select(.app_id? == "pixelmarque-screencapture")' >/dev/null
 }
-press() { wtype "$@"; }
+# Each wtype is a virtual keyboard of its own, and a new keyboard's first key is lost now and then
+# (more often on a busy machine) while its keymap reaches the client: a Shift tap takes that place.
+press() { wtype -k Shift_L -s 100 "$@"; }
 
 # Another program's window, to press the keys from.
 zenity --info --title target --text target >/dev/null 2>&1 &
@@ -89,8 +91,6 @@ session_track $!
 target_shown() { tree | jq -e '.. | objects | select(.name? == "target" and .visible)' >/dev/null; }
 session_wait_until 30 target_shown || fail "the test window did not show"
 focus_target() { swaymsg '[title="^target$"] focus' >/dev/null || fail "could not focus the test window"; }
-# The first key of a new virtual keyboard is lost on its way: a Shift tap takes that place.
-press -k Shift_L
 
 # What the focused window puts on the clipboard at Ctrl+C, as "WIDTHxHEIGHT": an editor copies
 # its image and closes; any other window puts no image there. A window just shown may not have
