@@ -75,9 +75,11 @@ move() { # id x y
     xdotool windowmove --sync "$1" "$2" "$3"
     session_wait_until 20 screen_settled || fail "the screen did not settle after a move"
 }
+# The picked window repaints what a move exposed 300 ms late, so two looks closer together than
+# that can agree on a screen still waiting for it.
 screen_settled() {
     grab_root "$work/settle-a.png"
-    sleep 0.1
+    sleep 0.5
     grab_root "$work/settle-b.png"
     same_as "$work/settle-a.png" "$work/settle-b.png"
 }
