@@ -13,6 +13,10 @@
 //   shown; the app waits 0.25 s of it on purpose.
 // - BM_DesktopPortal (Wayland only): the Screenshot portal's own time, the call the tool makes
 //   made alone, to its answer; what is left of the two above once it is taken off is ours.
+// Each benchmark runs one timed pass a repetition; between passes, untimed, the overlay is
+// cancelled with Escape or the editor closed, and the app's capture tool waited for until it
+// has ended. The desktop's list is looked at every few milliseconds (DesktopWindows::interval),
+// the yardstick's window the same way, so the ratios to it carry that look's cost on both sides.
 #include "ChildProcess.h"
 #include "DesktopWindows.h"
 #include "PortalTimer.h"
