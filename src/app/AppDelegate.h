@@ -47,9 +47,10 @@ public:
     // the screen capture permission. Called once, after the application object exists.
     void applicationDidFinishLaunching();
     // Runs a launch's request, or queues it while an application-modal dialog is open; queued
-    // requests run in the order they came once no such dialog is left. The window the request
-    // shows first (an editor, the stand-in window) comes to the front with the launch's
-    // activation token, which lets a Wayland compositor give it the focus.
+    // requests run in the order they came once no such dialog is left. The first editor of an
+    // open request, or the stand-in window of a start, comes to the front with the launch's
+    // activation token, which lets a Wayland compositor give it the focus. A capture needs none:
+    // its overlay and its editor are new windows, which the desktops focus as they map them.
     void handle(const AppRequest& request, const QByteArray& activationToken = {});
 
     // Reads and decodes a capture file; on success opens a new editor in front, otherwise tells
