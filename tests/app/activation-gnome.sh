@@ -89,10 +89,12 @@ gnomesession_start --output 1280x800
 session_listen_ready "$GNOMESESSION_DIR/ready" || fail "could not listen for the app's readiness"
 convert -size 320x200 xc:'#c04020' "PNG24:$GNOMESESSION_DIR/image.png"
 
-# The launcher runs the app with the arguments the test wrote last.
+# The launcher runs the app with the arguments the test wrote last (one a line).
+# It runs as the launcher's child and ends with it.
 cat >"$GNOMESESSION_DIR/run-app" <<EOF
-#!/bin/sh
-exec xargs -d '\n' -a "$GNOMESESSION_DIR/arguments" "$app"
+#!/bin/bash
+mapfile -t arguments <"$GNOMESESSION_DIR/arguments"
+exec "$app" "\${arguments[@]}"
 EOF
 chmod +x "$GNOMESESSION_DIR/run-app"
 : >"$GNOMESESSION_DIR/arguments"

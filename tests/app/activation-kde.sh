@@ -41,7 +41,6 @@ launches=0
 editor_focused_after() {
     local key=$1 what=$2
     shift 2
-    : >"$KDESESSION_DIR/arguments"
     printf '%s\n' "$@" >"$KDESESSION_DIR/arguments"
     focus_is "$launcher_pid" "$what, before"
     local before
@@ -64,10 +63,12 @@ kdesession_start --trust "$kwin_tool"
 session_listen_ready "$KDESESSION_DIR/ready" || fail "could not listen for the app's readiness"
 convert -size 320x200 xc:'#c04020' "PNG24:$KDESESSION_DIR/image.png"
 
-# The launcher runs the app with the arguments the test wrote last.
+# The launcher runs the app with the arguments the test wrote last (one a line).
+# It runs as the launcher's child and ends with it.
 cat >"$KDESESSION_DIR/run-app" <<EOF
-#!/bin/sh
-exec xargs -d '\n' -a "$KDESESSION_DIR/arguments" "$app"
+#!/bin/bash
+mapfile -t arguments <"$KDESESSION_DIR/arguments"
+exec "$app" "\${arguments[@]}"
 EOF
 chmod +x "$KDESESSION_DIR/run-app"
 

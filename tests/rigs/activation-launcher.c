@@ -12,7 +12,7 @@
 // command with XDG_ACTIVATION_TOKEN set to it; key 2 runs it with a made-up token; key 3 runs it
 // without any. It prints a line for each step on standard output: "focused" once its window has
 // the keyboard, "token TEXT" when a token came, "ran PID", then "exit PID STATUS" when the command
-// ends. It runs until it is stopped (SIGTERM).
+// ends. It runs until it is stopped (SIGTERM); a command still running then gets SIGTERM too.
 //
 // Exit status: 1 bad arguments, 2 no Wayland display, 3 a protocol is missing.
 #define _GNU_SOURCE
@@ -27,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -115,6 +116,8 @@ static void say(const char* format, ...) {
 static void run(const char* token) {
     const pid_t pid = fork();
     if (pid == 0) {
+        // Ends with the launcher, which the tests stop by its PID, if it has not ended before.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (token)
             setenv("XDG_ACTIVATION_TOKEN", token, 1);
         else
