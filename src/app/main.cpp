@@ -40,15 +40,14 @@ bool displayAvailable() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-// The launch's activation token, taken out of the environment: the instance uses it for the
-// window this launch's request shows, and the programs it starts later must not inherit it.
+// The launch's activation token. XDG_ACTIVATION_TOKEN is taken out of the environment: the
+// instance uses it for the window this launch's request shows, and the programs it starts later
+// must not inherit it. DESKTOP_STARTUP_ID stays: on X11, Qt takes it at start for the first
+// window it shows and ends the launcher's startup notification with it.
 QByteArray takeActivationToken() {
-    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
-    if (token.isEmpty())
-        token = qgetenv("DESKTOP_STARTUP_ID");
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
     qunsetenv("XDG_ACTIVATION_TOKEN");
-    qunsetenv("DESKTOP_STARTUP_ID");
-    return token;
+    return token.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : token;
 }
 
 // Reports on standard error the files of an open command that cannot be images. They are still
