@@ -13,6 +13,7 @@
 #include "app/Relaunch.h"
 #include "canvas/BusyCursor.h"
 #include "editor/EditorWindowController.h"
+#include "platform/WindowActivation.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace {
 
@@ -86,13 +88,14 @@ StatusMenu::Commands AppDelegate::menuCommands() {
 // unknown before it is read, the disk may be slow, and the step ends in a new window, so a short
 // appearance of the cursor reads as "opening" rather than as a flicker. Returns the reason when
 // the file gives no image.
-std::optional<QString> AppDelegate::loadEditor(const QString& path, double minPixelsPerPoint) {
+std::optional<QString> AppDelegate::loadEditor(const QString& path, double minPixelsPerPoint,
+                                               const QByteArray& activationToken) {
     const BusyCursor busy;
     std::variant<LoadedImage, QString> loaded = readImageFile(path, minPixelsPerPoint);
     if (auto* reason = std::get_if<QString>(&loaded))
         return std::move(*reason);
     auto& image = std::get<LoadedImage>(loaded);
-    editorList.open(std::move(image.image), image.pixelsPerPoint);
+    editorList.open(std::move(image.image), image.pixelsPerPoint, activationToken);
     return std::nullopt;
 }
 
@@ -105,11 +108,15 @@ void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
 
 // The editors that can open do so first; the one alert comes over them, and requests that
 // arrive while it is up wait in the queue (runPendingRequests()).
-void AppDelegate::openFiles(const QStringList& paths) {
+// A token is good for one activation: only the first editor that opens takes it.
+void AppDelegate::openFiles(const QStringList& paths, const QByteArray& activationToken) {
     std::vector<LoadFailure> failures;
+    QByteArray token = activationToken;
     for (const QString& path : paths) {
-        if (std::optional<QString> reason = loadEditor(path, 1.0))
+        if (std::optional<QString> reason = loadEditor(path, 1.0, token))
             failures.push_back({path, std::move(*reason)});
+        else
+            token.clear();
     }
     if (!failures.empty())
         runAlert(loadFailureMessage(failures));
@@ -137,8 +144,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 }
 
-void AppDelegate::handle(const AppRequest& request) {
-    pendingRequests.push_back(request);
+void AppDelegate::handle(const AppRequest& request, const QByteArray& activationToken) {
+    pendingRequests.push_back({request, activationToken});
     runPendingRequests();
 }
 
@@ -149,7 +156,7 @@ void AppDelegate::runPendingRequests() {
         return;
     runningRequests = true;
     while (!pendingRequests.empty() && !applicationModalDialogOpen()) {
-        const AppRequest next = pendingRequests.front();
+        const PendingRequest next = pendingRequests.front();
         pendingRequests.pop_front();
         perform(next);
     }
@@ -160,20 +167,22 @@ void AppDelegate::runPendingRequests() {
         modalWatch.start();
 }
 
-void AppDelegate::perform(const AppRequest& request) {
+void AppDelegate::perform(const PendingRequest& pending) {
+    const AppRequest& request = pending.request;
     switch (request.action) {
     case AppRequest::Action::start:
         if (FallbackWindow* fallback = fallbackWindow()) {
             fallback->show();
             fallback->raise();
-            fallback->activateWindow();
+            if (QWindow* handle = fallback->windowHandle())
+                WindowActivation::activate(*handle, pending.activationToken);
         }
         break;
     case AppRequest::Action::open:
         if (request.files.isEmpty())
             openImage();
         else
-            openFiles(request.files);
+            openFiles(request.files, pending.activationToken);
         break;
     case AppRequest::Action::capture:
         switch (request.capture) {

@@ -47,15 +47,18 @@ public:
     // the screen capture permission. Called once, after the application object exists.
     void applicationDidFinishLaunching();
     // Runs a launch's request, or queues it while an application-modal dialog is open; queued
-    // requests run in the order they came once no such dialog is left.
-    void handle(const AppRequest& request);
+    // requests run in the order they came once no such dialog is left. The first editor of an
+    // open request, or the stand-in window of a start, comes to the front with the launch's
+    // activation token, which lets a Wayland compositor give it the focus. A capture needs none:
+    // its overlay and its editor are new windows, which the desktops focus as they map them.
+    void handle(const AppRequest& request, const QByteArray& activationToken = {});
 
     // Reads and decodes a capture file; on success opens a new editor in front, otherwise tells
     // the user and opens nothing.
     void openEditor(const QString& path, double minPixelsPerPoint);
     // Opens an editor for each file the user named that loads, in order, then tells in one
-    // alert which of them did not and why.
-    void openFiles(const QStringList& paths);
+    // alert which of them did not and why. The first editor takes the activation token.
+    void openFiles(const QStringList& paths, const QByteArray& activationToken = {});
     // Lets the user choose one image file and opens it.
     void openImage();
 
@@ -92,8 +95,13 @@ private:
     StatusMenu::Commands menuCommands();
     CaptureRunner::Hooks captureHooks();
 
-    std::optional<QString> loadEditor(const QString& path, double minPixelsPerPoint);
-    void perform(const AppRequest& request);
+    std::optional<QString> loadEditor(const QString& path, double minPixelsPerPoint,
+                                      const QByteArray& activationToken = {});
+    struct PendingRequest {
+        AppRequest request;
+        QByteArray activationToken;
+    };
+    void perform(const PendingRequest& pending);
     void runPendingRequests();
     void runCapture(CaptureKind kind);
     void openScreenRecordingSettings();
@@ -105,7 +113,7 @@ private:
     EditorList editorList;
     CaptureRunner capture;
 
-    std::deque<AppRequest> pendingRequests;
+    std::deque<PendingRequest> pendingRequests;
     QTimer modalWatch;
     bool runningRequests = false;
 };

@@ -6,12 +6,14 @@
 #include "app/EditorPlacement.h"
 #include "editor/EditorWindow.h"
 #include "editor/EditorWindowController.h"
+#include "platform/WindowActivation.h"
 #include "platform/posix/SystemCalls.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -64,7 +66,7 @@ EditorList::EditorList(EditorServices editorServices)
 
 EditorList::~EditorList() = default;
 
-void EditorList::open(ImageRef image, double pixelsPerPoint) {
+void EditorList::open(ImageRef image, double pixelsPerPoint, QByteArrayView activationToken) {
     auto controller =
         std::make_unique<EditorWindowController>(std::move(image), pixelsPerPoint, services);
     const QPointer<EditorList> self(this);
@@ -81,7 +83,8 @@ void EditorList::open(ImageRef image, double pixelsPerPoint) {
     window.show();
     place(window, newest);
     window.raise();
-    window.activateWindow();
+    if (QWindow* handle = window.windowHandle())
+        WindowActivation::activate(*handle, activationToken);
 }
 
 // Called from inside the window's close event: the controller is released once that event is

@@ -6,6 +6,7 @@
 #include "editor/EditorServices.h"
 #include "model/EditState.h"
 
+#include <QByteArrayView>
 #include <QObject>
 
 #include <memory>
@@ -23,8 +24,9 @@ public:
     explicit EditorList(EditorServices services);
     ~EditorList() override;
 
-    // Opens a new editor on `image`.
-    void open(ImageRef image, double pixelsPerPoint);
+    // Opens a new editor on `image`, brought to the front with the focus through the activation
+    // token of what asked for it, if any (platform/WindowActivation.h).
+    void open(ImageRef image, double pixelsPerPoint, QByteArrayView activationToken = {});
 
     const std::vector<std::unique_ptr<EditorWindowController>>& editors() const { return list; }
 

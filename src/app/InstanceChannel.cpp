@@ -3,6 +3,7 @@
 
 #include "app/InstanceChannel.h"
 
+#include "platform/WindowActivation.h"
 #include "platform/posix/PrivateFolder.h"
 
 #include <QFile>
@@ -19,18 +20,7 @@ namespace {
 // the number of files and each file's UTF-8 path with a four-byte size. Sizes most significant
 // byte first.
 constexpr quint8 wireFormat = 1;
-constexpr quint16 maxTokenSize = 1024;
-
-// Startup ids and activation tokens are short printable ASCII; anything else is not passed on.
-bool isPlainToken(QByteArrayView token) {
-    if (token.size() > maxTokenSize)
-        return false;
-    for (const char c : token) {
-        if (c < 0x20 || c > 0x7E)
-            return false;
-    }
-    return true;
-}
+static_assert(WindowActivation::maxTokenSize <= 0xFFFF, "the token's size takes two bytes");
 
 template <typename T> void append(QByteArray& out, T value) {
     const T big = qToBigEndian(value);
@@ -113,7 +103,7 @@ InstanceAddress InstanceAddress::forThisSession() {
 
 QByteArray encodeInstanceMessage(const InstanceMessage& message) {
     const QByteArray token =
-        isPlainToken(message.activationToken) ? message.activationToken : QByteArray();
+        WindowActivation::isToken(message.activationToken) ? message.activationToken : QByteArray();
     QByteArray body;
     append(body, wireFormat);
     append(body, quint8(message.request.action));
@@ -143,7 +133,7 @@ std::optional<InstanceMessage> decodeInstanceMessage(QByteArrayView body) {
         *capture > quint8(CaptureKind::delayed) || !tokenSize)
         return std::nullopt;
     const std::optional<QByteArrayView> token = reader.bytes(*tokenSize);
-    if (!token || !isPlainToken(*token))
+    if (!token || !WindowActivation::isToken(*token))
         return std::nullopt;
     std::optional<QStringList> files = readFiles(reader);
     const auto requestAction = AppRequest::Action(*action);

@@ -40,8 +40,13 @@ bool displayAvailable() {
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-QByteArray activationToken() {
+// The launch's activation token. XDG_ACTIVATION_TOKEN is taken out of the environment: the
+// instance uses it for the window this launch's request shows, and the programs it starts later
+// must not inherit it. DESKTOP_STARTUP_ID stays: on X11, Qt takes it at start for the first
+// window it shows and ends the launcher's startup notification with it.
+QByteArray takeActivationToken() {
     const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
     return token.isEmpty() ? qgetenv("DESKTOP_STARTUP_ID") : token;
 }
 
@@ -56,7 +61,7 @@ int reportUnreadableFiles(const AppRequest& request) {
     return checked.errors.isEmpty() ? 0 : 1;
 }
 
-int runInstance(const char* program, int listeningSocket, const AppRequest& first,
+int runInstance(const char* program, int listeningSocket, const InstanceMessage& first,
                 const ReadyNotifier& ready) {
     // Qt sees none of the arguments: they are ours, already read, and a file to open named like
     // one of Qt's options (-display, -style) must stay a file.
@@ -80,15 +85,16 @@ int runInstance(const char* program, int listeningSocket, const AppRequest& firs
     std::unique_ptr<InstanceServer> server;
     if (listeningSocket >= 0) {
         server = std::make_unique<InstanceServer>(listeningSocket);
-        // FIXME: the launch's activation token could bring our window to the front, but Qt 6.4
-        // takes one only from its own environment at start.
-        QObject::connect(
-            server.get(), &InstanceServer::messageReceived, &delegate,
-            [&delegate](const InstanceMessage& message) { delegate.handle(message.request); });
+        QObject::connect(server.get(), &InstanceServer::messageReceived, &delegate,
+                         [&delegate](const InstanceMessage& message) {
+                             delegate.handle(message.request, message.activationToken);
+                         });
     }
     // From the event loop: the request may open a dialog, which must neither hold back the
     // readiness notice nor keep later launches from being answered.
-    QTimer::singleShot(0, &delegate, [&delegate, first] { delegate.handle(first); });
+    QTimer::singleShot(0, &delegate, [&delegate, first] {
+        delegate.handle(first.request, first.activationToken);
+    });
     ready.notifyReady();
     return QApplication::exec();
 }
@@ -106,7 +112,8 @@ int main(int argc, char* argv[]) {
     const AppRequest& request = std::get<AppRequest>(parsed);
     const int status = reportUnreadableFiles(request);
 
-    const QByteArray body = encodeInstanceMessage({request, activationToken()});
+    const InstanceMessage message{request, takeActivationToken()};
+    const QByteArray body = encodeInstanceMessage(message);
     if (body.isEmpty()) {
         print(stderr, QStringLiteral("pixelmarque : trop de fichiers à ouvrir d'un coup.\n"));
         return 1;
@@ -127,5 +134,5 @@ int main(int argc, char* argv[]) {
     case Election::Outcome::elected:
         break;
     }
-    return runInstance(argv[0], election.listeningSocket, request, ready);
+    return runInstance(argv[0], election.listeningSocket, message, ready);
 }

@@ -20,6 +20,8 @@ private slots:
             << message(AppRequest::Action::capture, CaptureKind::area, {});
         QTest::newRow("capture window, token")
             << message(AppRequest::Action::capture, CaptureKind::window, {}, "kwin-123_TIME42");
+        QTest::newRow("open files, token of the longest size") << message(
+            AppRequest::Action::open, CaptureKind::area, {"/a.png"}, QByteArray(1024, '~'));
         QTest::newRow("capture screen")
             << message(AppRequest::Action::capture, CaptureKind::fullScreen, {});
         QTest::newRow("capture delayed")
@@ -44,7 +46,7 @@ private slots:
     // A token with control characters could end up in a window property or a protocol line.
     void oddTokenIsLeftOut() {
         for (const QByteArray& token : {QByteArray("a\nb"), QByteArray("\x01"),
-                                        QByteArray(2000, 'x'), QByteArray("caf\xc3\xa9")}) {
+                                        QByteArray(1025, 'x'), QByteArray("caf\xc3\xa9")}) {
             const std::optional<InstanceMessage> decoded = decodeInstanceMessage(
                 encodeInstanceMessage(message(AppRequest::Action::start, {}, {}, token)));
             QVERIFY(decoded);
