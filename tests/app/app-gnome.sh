@@ -174,6 +174,8 @@ launch capture screen
 alert=$(new_in app_windows "$before" 30) || fail "a refused capture showed no alert"
 sleep 1
 [ -z "$(tool_pids)" ] || fail "a refused capture ran the capture tool"
+# A capture would have hidden the stand-in window, which comes back as a new window.
+! window_gone "$stand_in_window" || fail "a refused capture hid the stand-in window: $(windows)"
 [ "$(stored_answer)" = no ] || fail "the alert changed the store by itself"
 focus "$alert"
 gnomesession_keys return
