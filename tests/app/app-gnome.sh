@@ -10,11 +10,13 @@
 #     the permission alert and runs no capture; its default button deletes the refusal, and the
 #     next capture makes GNOME ask again (answered no with Escape, which the store keeps); a start
 #     with the refusal kept shows the alert by itself;
-#   - allowed: the full screen, an area dragged with the pointer, the delayed capture and a
-#     command of the stand-in window open an editor on the right pixels (against the portal's
-#     own screenshot, taken with our windows out of the way: the stand-in window is never in a
-#     capture), Escape ends the area overlay and the window selection, Ctrl+C puts PNG and TIFF
-#     on the clipboard, read once the editor has closed, and no capture file of ours remains;
+#   - allowed: the full screen, an area dragged with the pointer and the delayed capture open
+#     an editor that takes the keyboard focus, on the right pixels (against the portal's own
+#     screenshot, taken with our windows out of the way: the stand-in window is never in a
+#     capture); Ctrl+C puts PNG and TIFF on the clipboard, read by wl-paste once the editor has
+#     closed; the area overlay covers the screen and Escape ends it, as it ends the portal's
+#     window selection; the stand-in window's first button starts an area capture; no capture
+#     file of ours remains;
 #   - with the AppIndicator extension enabled, the tray icon is used, and no window shows.
 #
 # Usage: app-gnome.sh <path to pixelmarque>   (pixelmarque-screencapture lies beside it)
@@ -120,10 +122,8 @@ reference_shot() {
 # Ctrl+W and reads the clipboard once it is gone.
 copy_editor_image() {
     local editor=$1 file=$2 what=$3
-    [ "$(focused_window)" = "$editor" ] || {
-        echo "NOTE $what: the editor $editor did not take the focus (focused: $(focused_window))" >&2
-        focus "$editor"
-    }
+    [ "$(focused_window)" = "$editor" ] ||
+        fail "$what: the editor $editor did not take the focus (focused: $(focused_window))"
     gnomesession_keys ctrl+c
     session_wait_until 20 sh -c 'wl-paste --list-types | grep -qx image/png' ||
         fail "$what: no image/png on the clipboard"
