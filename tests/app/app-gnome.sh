@@ -10,10 +10,10 @@
 #     the permission alert and runs no capture; its default button deletes the refusal, and the
 #     next capture makes GNOME ask again (answered no with Escape, which the store keeps); a start
 #     with the refusal kept shows the alert by itself;
-#   - allowed: the full screen, an area dragged with the pointer and the delayed capture open
-#     an editor that takes the keyboard focus, on the right pixels (against the portal's own
-#     screenshot, taken with our windows out of the way: the stand-in window is never in a
-#     capture); Ctrl+C puts PNG and TIFF on the clipboard, read by wl-paste once the editor has
+#   - allowed: the full screen, an area dragged with the pointer, the delayed capture and
+#     another program's window picked in the portal's dialog open an editor that takes the
+#     keyboard focus, on the right pixels (against the portal's own screenshot, taken with our
+#     windows out of the way: the stand-in window is never in a capture); Ctrl+C puts PNG and TIFF on the clipboard, read by wl-paste once the editor has
 #     closed; the area overlay covers the screen and Escape ends it, as it ends the portal's
 #     window selection; the stand-in window's first button starts an area capture; no capture
 #     file of ours remains;
@@ -157,6 +157,21 @@ whole_screen() {
 gnomesession_start --output 1280x800
 mkdir -p "$HOME/Pictures"
 
+# Another program's window, which the window capture takes.
+GDK_BACKEND=wayland session_spawn "$GNOMESESSION_DIR/target.log" /usr/bin/python3 -c '
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="target")
+window.set_default_size(400, 300)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()'
+target_pid=$!
+session_wait_until 30 sh -c "$GNOMESESSION_RIGS/gnomeshell.py windows | grep -q '	$target_pid	'" ||
+    fail "the test window did not show"
+target=$(windows_of "$target_pid")
+
 # The session's start: no window. A plain launch shows the stand-in window.
 app_start --autostart
 sleep 1.5
@@ -235,7 +250,8 @@ convert "$GNOMESESSION_DIR/area-reference.png" -crop 320x240+100+150 +repage "$G
 diff=$(compare -metric AE "$GNOMESESSION_DIR/area.png" "$GNOMESESSION_DIR/area-expected.png" null: 2>&1 || true)
 [ "$diff" = 0 ] || fail "area: $diff pixels differ from the portal's screenshot"
 
-# The window selection is the portal's own dialog; Escape ends it.
+# The window selection is the portal's own dialog; Escape ends it. Its "current window" is the
+# one focused before, taken as GNOME frames it: the target's frame on the screen.
 portal_windows() { windows_of "${GNOMESESSION_PIDS[portal-gnome]}"; }
 known=$(portal_windows)
 launch capture window
@@ -243,6 +259,41 @@ selection=$(new_in portal_windows "$known" 30) || fail "window: no selection sho
 focus "$selection"
 gnomesession_keys escape
 session_wait_until 30 tool_ended || fail "window: Escape did not end the selection"
+[ -z "$(editors)" ] || fail "window: an editor showed after Escape"
+focus "$target"
+known=$(portal_windows)
+launch capture window
+selection=$(new_in portal_windows "$known" 30) || fail "window: no selection showed"
+# Grab the current _window, Take _Screenshot, then _Share in the dialog that follows.
+gnomesession_keys alt+w alt+s
+session_wait_until 30 sh -c "[ -n \"\$($GNOMESESSION_RIGS/gnomeshell.py windows | awk -F'\t' -v pid=${GNOMESESSION_PIDS[portal-gnome]} -v s=$selection '\$2 == pid && \$1 != s')\" ]" ||
+    fail "window: the portal did not offer its screenshot"
+before=$(editors)
+gnomesession_keys alt+s
+editor=$(new_in editors "$before" 60) || fail "window: no editor showed"
+copy_editor_image "$editor" "$GNOMESESSION_DIR/window.png" "window"
+# Focused, as when it was taken: its header bar looks otherwise when it is not.
+focus "$target"
+reference_shot "$GNOMESESSION_DIR/window-reference.png"
+# GNOME hands the window with the margin its shadows take (the buffer), drawn alone; the frame
+# inside it is the window's own pixels, as on the screen.
+rects=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.gnome.Shell.Eval "(() => { const w = global.get_window_actors().map(a => a.meta_window)
+        .find(w => w.get_id() == $target); const f = w.get_frame_rect(), b = w.get_buffer_rect();
+        return [f.width, f.height, f.x, f.y, b.width, b.height, b.x, b.y].join(','); })()" |
+    sed "s/.*'\"\(.*\)\"')/\1/")
+IFS=, read -r width height left top buffer_width buffer_height buffer_left buffer_top <<<"$rects"
+size=$(identify -format '%wx%h' "$GNOMESESSION_DIR/window.png")
+[ "$size" = "${buffer_width}x$buffer_height" ] ||
+    fail "window: the capture is $size, the window's buffer ${buffer_width}x$buffer_height"
+# The frame's rounded top corners are see-through in the window drawn alone: left out.
+corners=(-fill black -draw "rectangle 0,0 7,7" -draw "rectangle $((width - 8)),0 $((width - 1)),7")
+convert "$GNOMESESSION_DIR/window.png" -crop "${width}x$height+$((left - buffer_left))+$((top - buffer_top))" \
+    +repage "${corners[@]}" "$GNOMESESSION_DIR/window-frame.png"
+convert "$GNOMESESSION_DIR/window-reference.png" -crop "${width}x$height+$left+$top" +repage \
+    "${corners[@]}" "$GNOMESESSION_DIR/window-expected.png"
+diff=$(compare -metric AE "$GNOMESESSION_DIR/window-frame.png" "$GNOMESESSION_DIR/window-expected.png" null: 2>&1 || true)
+[ "$diff" = 0 ] || fail "window: $diff pixels differ from the window on the portal's screenshot"
 
 # The stand-in window's first command: the area overlay.
 focus "$(stand_in)"
@@ -284,6 +335,6 @@ sleep 1
 [ -z "$(app_windows)" ] || fail "with a tray the app showed a window: $(windows)"
 
 echo "GNOME: autostart start hidden, plain launch shows the stand-in; refusal -> alert, reset," \
-    "asked again; full screen ${screen_seconds}s, delayed ${delayed_seconds}s and area exact" \
-    "against the portal, PNG and TIFF read back by wl-paste; Escape ends the overlay and the" \
+    "asked again; full screen ${screen_seconds}s, delayed ${delayed_seconds}s, area and window" \
+    "exact against the portal, PNG and TIFF read back by wl-paste; Escape ends the overlay and the" \
     "window selection; the stand-in's command; AppIndicator tray icon"
