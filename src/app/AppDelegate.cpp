@@ -35,14 +35,19 @@ bool applicationModalDialogOpen() {
     return modal && modal->windowModality() == Qt::ApplicationModal;
 }
 
+// Where a capture can be refused (GNOME on Wayland), the desktop asks once and keeps the answer;
+// the first button makes it ask again. Debian's GNOME shows its question in English.
+const QString askAgainTitle = QStringLiteral("Redemander l'autorisation");
+
 QString permissionExplanation() {
     return QStringLiteral(
-        "Sans elle, macOS ne laisse capturer que le fond d'écran.\n\n"
-        "1. Cliquez « Ouvrir les Réglages ».\n"
-        "2. Dans la liste, activez Pixelmarque. S'il y est déjà mais que ça ne marche pas, "
-        "supprimez-le avec « \u2013 » puis ajoutez-le de nouveau avec « + » "
-        "(dossier Applications).\n"
-        "3. Revenez ici et cliquez « Relancer Pixelmarque » dans le menu de l'icône.");
+        "Sans elle, GNOME refuse toutes les captures d'écran de Pixelmarque.\n\n"
+        "1. Cliquez « Redemander l'autorisation ».\n"
+        "2. À la prochaine capture, GNOME demande « Allow Applications to Take Screenshots? » "
+        "(« Autoriser les applications à faire des captures d'écran ? ») : cliquez « Allow » "
+        "(« Autoriser »).\n"
+        "3. Si ça ne marche toujours pas, cliquez « Relancer Pixelmarque » dans le menu de "
+        "l'icône ou dans la fenêtre de Pixelmarque.");
 }
 
 } // namespace
@@ -127,7 +132,7 @@ void AppDelegate::openImage() {
         openFiles({*chosen});
 }
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::applicationDidFinishLaunching(bool atLogin) {
     // The app lives in the tray: closing the last editor must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // Every window of ours (editors, alerts, dialogs, the stand-in window) shows it.
@@ -135,7 +140,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     status = std::make_unique<StatusMenu>(menuCommands(),
                                           [this] { return services.loginItem->isEnabled(); });
     quitKey = std::make_unique<QuitKey>([this] { quit(); });
-    status->show();
+    // Started with the session, the app stays out of sight until the user asks for it.
+    status->show(!atLogin);
     registerHotKeys();
 
     if (!services.capturePermission->isGranted()) {
@@ -177,6 +183,8 @@ void AppDelegate::perform(const PendingRequest& pending) {
             if (QWindow* handle = fallback->windowHandle())
                 WindowActivation::activate(*handle, pending.activationToken);
         }
+        break;
+    case AppRequest::Action::login:
         break;
     case AppRequest::Action::open:
         if (request.files.isEmpty())
@@ -277,23 +285,23 @@ void AppDelegate::quit() {
 
 void AppDelegate::showPermissionAlert() {
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Pixelmarque"),
-                      QStringLiteral("Autorisation « Enregistrement de l'écran » requise"),
+                      QStringLiteral("Autorisation « Capture d'écran » requise"),
                       QMessageBox::NoButton);
     alert.setInformativeText(permissionExplanation());
-    QPushButton* settings =
-        alert.addButton(QStringLiteral("Ouvrir les Réglages"), QMessageBox::AcceptRole);
+    QPushButton* askAgain = alert.addButton(askAgainTitle, QMessageBox::AcceptRole);
     QPushButton* restart =
         alert.addButton(QStringLiteral("Relancer Pixelmarque"), QMessageBox::ActionRole);
     QPushButton* later = alert.addButton(QStringLiteral("Plus tard"), QMessageBox::RejectRole);
-    alert.setDefaultButton(settings);
+    alert.setDefaultButton(askAgain);
     alert.setEscapeButton(later);
     alert.exec();
     if (alert.clickedButton() == restart)
         relaunch();
-    else if (alert.clickedButton() == settings)
-        openScreenRecordingSettings();
+    else if (alert.clickedButton() == askAgain)
+        forgetCaptureRefusal();
 }
 
-// No desktop here has a screen recording permission to show, so there is no settings page to
-// open: X11 always grants it and the screenshot portal asks at each capture.
-void AppDelegate::openScreenRecordingSettings() {}
+void AppDelegate::forgetCaptureRefusal() {
+    if (const std::optional<QString> error = services.capturePermission->forgetRefusal())
+        runAlert(QStringLiteral("Impossible de redemander l'autorisation : ") + *error);
+}

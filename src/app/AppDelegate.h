@@ -43,9 +43,10 @@ public:
                          QString captureTool = CaptureRunner::defaultToolPath());
     ~AppDelegate() override;
 
-    // Shows the tray icon or the fallback window, makes Ctrl+Q quit from every window and checks
-    // the screen capture permission. Called once, after the application object exists.
-    void applicationDidFinishLaunching();
+    // Shows the tray icon or the fallback window (made but left hidden when the app starts with
+    // the session), makes Ctrl+Q quit from every window and checks the screen capture
+    // permission. Called once, after the application object exists.
+    void applicationDidFinishLaunching(bool atLogin = false);
     // Runs a launch's request, or queues it while an application-modal dialog is open; queued
     // requests run in the order they came once no such dialog is left. The first editor of an
     // open request, or the stand-in window of a start, comes to the front with the launch's
@@ -74,6 +75,8 @@ public:
     void toggleLogin();
     void relaunch();
     void quit();
+    // The screen capture permission is refused: says how to have the desktop ask again, and
+    // with its first button makes it do so.
     void showPermissionAlert();
 
     // Registers Ctrl+Shift+2 (area), Ctrl+Shift+1 (full screen) and Ctrl+Shift+Alt+3 (window)
@@ -104,7 +107,7 @@ private:
     void perform(const PendingRequest& pending);
     void runPendingRequests();
     void runCapture(CaptureKind kind);
-    void openScreenRecordingSettings();
+    void forgetCaptureRefusal();
 
     AppServices services;
     std::unique_ptr<StatusMenu> status;

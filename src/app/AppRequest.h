@@ -10,9 +10,10 @@
 enum class CaptureKind { area, window, fullScreen, delayed };
 
 // What a launch asks of the running app: start (or nothing more when it already runs), take a
-// screenshot, or open image files for editing.
+// screenshot, open image files for editing, or start at login: like start, but a first start
+// shows no window, and a running app is left as it is.
 struct AppRequest {
-    enum class Action { start, capture, open };
+    enum class Action { start, capture, open, login };
 
     Action action = Action::start;
     CaptureKind capture = CaptureKind::area; // with Action::capture

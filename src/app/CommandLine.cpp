@@ -26,6 +26,7 @@ const QString usage = QStringLiteral(
     "  open [FICHIER...]     ouvre des images à annoter (sans fichier : le choix d'une image)\n"
     "\n"
     "Options :\n"
+    "      --autostart       démarre sans fenêtre, comme à l'ouverture de session\n"
     "  -h, --help            affiche cette aide\n"
     "      --version         affiche la version\n"
     "\n"
@@ -97,6 +98,7 @@ bool isOption(const QString& argument) {
 CommandLineResult parseCommandLine(const QStringList& arguments, const QString& currentDirectory) {
     QStringList words;
     bool optionsEnded = false;
+    bool autostart = false;
     for (const QString& argument : arguments) {
         if (optionsEnded || !isOption(argument)) {
             words.append(argument);
@@ -105,11 +107,18 @@ CommandLineResult parseCommandLine(const QStringList& arguments, const QString& 
             optionsEnded = true;
         } else if (argument == u"-h" || argument == u"--help") {
             return CommandLineExit{0, usage, {}};
+        } else if (argument == u"--autostart") {
+            autostart = true;
         } else if (argument == u"--version") {
             return CommandLineExit{0, QStringLiteral("pixelmarque " PIXELMARQUE_VERSION "\n"), {}};
         } else {
             return usageError(QStringLiteral("option inconnue ") + quoted(argument));
         }
+    }
+    if (autostart) {
+        if (!words.isEmpty())
+            return usageError(QStringLiteral("--autostart ne va avec aucune commande"));
+        return AppRequest{AppRequest::Action::login, CaptureKind::area, {}};
     }
     if (words.isEmpty())
         return AppRequest{};

@@ -129,8 +129,8 @@ std::optional<InstanceMessage> decodeInstanceMessage(QByteArrayView body) {
     const std::optional<quint8> action = reader.number<quint8>();
     const std::optional<quint8> capture = reader.number<quint8>();
     const std::optional<quint16> tokenSize = reader.number<quint16>();
-    if (format != wireFormat || !action || *action > quint8(AppRequest::Action::open) || !capture ||
-        *capture > quint8(CaptureKind::delayed) || !tokenSize)
+    if (format != wireFormat || !action || *action > quint8(AppRequest::Action::login) ||
+        !capture || *capture > quint8(CaptureKind::delayed) || !tokenSize)
         return std::nullopt;
     const std::optional<QByteArrayView> token = reader.bytes(*tokenSize);
     if (!token || !WindowActivation::isToken(*token))

@@ -47,11 +47,11 @@ StatusMenu::StatusMenu(Commands menuCommands, std::function<bool()> loginEnabled
 
 StatusMenu::~StatusMenu() = default;
 
-void StatusMenu::show() {
+void StatusMenu::show(bool fallbackShown) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         showTrayIcon();
     else
-        showFallbackWindow();
+        showFallbackWindow(fallbackShown);
 }
 
 // Read from the system at every opening, never remembered: the user may change it elsewhere.
@@ -72,9 +72,10 @@ void StatusMenu::showTrayIcon() {
     statusItem->show();
 }
 
-void StatusMenu::showFallbackWindow() {
+void StatusMenu::showFallbackWindow(bool shown) {
     fallback = std::make_unique<FallbackWindow>(*items, loginItem, isLoginEnabled);
-    fallback->show();
+    if (shown)
+        fallback->show();
 }
 
 void StatusMenu::showCountdown(int secondsLeft) {

@@ -34,8 +34,9 @@ public:
     StatusMenu(Commands commands, std::function<bool()> loginEnabled);
     ~StatusMenu() override;
 
-    // Shows the tray icon, or the fallback window without a tray. Called once.
-    void show();
+    // Shows the tray icon, or without a tray makes the fallback window, shown unless
+    // `fallbackShown` is false. Called once.
+    void show(bool fallbackShown = true);
 
     // A capture's marks on the status item: the seconds left before a delayed capture (the tray
     // icon's digit, or a line in the fallback window), the item off the screen while the screen
@@ -53,7 +54,7 @@ public:
 private:
     void refreshLoginCheck();
     void showTrayIcon();
-    void showFallbackWindow();
+    void showFallbackWindow(bool shown);
 
     Commands commands;
     std::function<bool()> isLoginEnabled;

@@ -9,6 +9,7 @@
 #include "platform/null/NullSound.h"
 #include "platform/portal/PortalFileChooser.h"
 #include "platform/portal/PortalHotKeys.h"
+#include "platform/portal/StoredCapturePermission.h"
 #include "platform/wayland/KeyboardKeymap.h"
 #include "platform/x11/XcbHotKeys.h"
 #include "platform/xdg/XdgAutostart.h"
@@ -92,8 +93,15 @@ std::shared_ptr<LoginItem> loginItem() {
 }
 
 std::shared_ptr<CapturePermission> capturePermission() {
-    static const auto granted = std::make_shared<GrantedCapturePermission>();
-    return granted;
+    static const std::shared_ptr<CapturePermission> chosen =
+        []() -> std::shared_ptr<CapturePermission> {
+        // On X11 the capture tool reads the screen itself, and asks no portal.
+        if (!nullForced() && onGnome() &&
+            QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            return std::make_shared<StoredCapturePermission>(QDBusConnection::sessionBus());
+        return std::make_shared<GrantedCapturePermission>();
+    }();
+    return chosen;
 }
 
 std::shared_ptr<FileChooser> fileChooser() {

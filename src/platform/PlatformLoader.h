@@ -32,7 +32,8 @@ std::shared_ptr<ShareServices> shareServices();
 // that a process that sets it up (a test) is followed.
 std::shared_ptr<LoginItem> loginItem();
 
-// Always granted: X11 has no such permission, and the screenshot portal asks at each capture.
+// On GNOME (Wayland), the answer the screenshot portal keeps in its permission store; granted
+// elsewhere: X11 has no such permission. Chosen once; needs the QGuiApplication.
 std::shared_ptr<CapturePermission> capturePermission();
 
 // The desktop's own file dialogs through the FileChooser portal, where the session bus has a

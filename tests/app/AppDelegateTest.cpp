@@ -246,6 +246,23 @@ private slots:
         QVERIFY(!window->loginBox()->isChecked());
     }
 
+    // Started with the session, the window stays out of sight, also when the session starts the
+    // app again; a plain start shows it.
+    void fallbackWindowHiddenAtLogin() {
+        Fakes fakes;
+        AppDelegate app(fakes.services(), missingTool);
+        app.applicationDidFinishLaunching(true);
+        app.handle({AppRequest::Action::login, CaptureKind::area, {}});
+        FallbackWindow* window = app.fallbackWindow();
+        QVERIFY(window);
+        QTest::qWait(100);
+        QVERIFY(!window->isVisible());
+        app.handle({});
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        app.handle({AppRequest::Action::login, CaptureKind::area, {}});
+        QVERIFY(window->isVisible());
+    }
+
     void permissionAlertAtLaunch_data() {
         QTest::addColumn<bool>("granted");
         QTest::newRow("granted: nothing") << true;
@@ -267,20 +284,20 @@ private slots:
         QVERIFY2(alert.shownAfterMs >= 950 && alert.shownAfterMs < 5000,
                  qPrintable(QString::number(alert.shownAfterMs)));
         QCOMPARE(alert.icon, QMessageBox::Warning);
-        QCOMPARE(alert.text, QStringLiteral("Autorisation « Enregistrement de l'écran » requise"));
+        QCOMPARE(alert.text, QStringLiteral("Autorisation « Capture d'écran » requise"));
         QCOMPARE(alert.informativeText,
                  QStringLiteral(
-                     "Sans elle, macOS ne laisse capturer que le fond d'écran.\n\n"
-                     "1. Cliquez « Ouvrir les Réglages ».\n"
-                     "2. Dans la liste, activez Pixelmarque. S'il y est déjà mais que ça ne "
-                     "marche pas, supprimez-le avec « \u2013 » puis ajoutez-le de nouveau avec "
-                     "« + » (dossier Applications).\n"
-                     "3. Revenez ici et cliquez « Relancer Pixelmarque » dans le menu de "
-                     "l'icône."));
-        QCOMPARE(alert.buttons,
-                 (QStringList{QStringLiteral("Ouvrir les Réglages"), QStringLiteral("Plus tard"),
-                              QStringLiteral("Relancer Pixelmarque")}));
-        QCOMPARE(alert.defaultButton, QStringLiteral("Ouvrir les Réglages"));
+                     "Sans elle, GNOME refuse toutes les captures d'écran de Pixelmarque.\n\n"
+                     "1. Cliquez « Redemander l'autorisation ».\n"
+                     "2. À la prochaine capture, GNOME demande « Allow Applications to Take "
+                     "Screenshots? » (« Autoriser les applications à faire des captures "
+                     "d'écran ? ») : cliquez « Allow » (« Autoriser »).\n"
+                     "3. Si ça ne marche toujours pas, cliquez « Relancer Pixelmarque » dans le "
+                     "menu de l'icône ou dans la fenêtre de Pixelmarque."));
+        QCOMPARE(alert.buttons, (QStringList{QStringLiteral("Plus tard"),
+                                             QStringLiteral("Redemander l'autorisation"),
+                                             QStringLiteral("Relancer Pixelmarque")}));
+        QCOMPARE(alert.defaultButton, QStringLiteral("Redemander l'autorisation"));
         QCOMPARE(alert.escapeButton, QStringLiteral("Plus tard"));
         // "Plus tard" does nothing more; the app goes on.
         QTest::qWait(50);
@@ -288,14 +305,28 @@ private slots:
         QVERIFY(launched.app->fallbackWindow()->isVisible());
     }
 
-    void settingsButtonDoesNothingHere() {
+    // The first button has the desktop ask again; when it cannot, the user is told why. Either
+    // way the app goes on, with nothing opened.
+    void askAgainButtonForgetsTheRefusal_data() {
+        QTest::addColumn<QString>("error");
+        QTest::newRow("forgotten") << QString();
+        QTest::newRow("the store fails") << QStringLiteral("le magasin ne répond pas");
+    }
+    void askAgainButtonForgetsTheRefusal() {
+        QFETCH(QString, error);
         Launched launched;
-        AlertWatcher alerts(launched.app.get(), QStringLiteral("Ouvrir les Réglages"));
-        launched.app->showPermissionAlert();
-        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        launched.fakes.permission->granted = false;
+        launched.fakes.permission->forgetError = error;
+        AlertWatcher alerts(launched.app.get(), QStringLiteral("Redemander l'autorisation"));
+        launched.app->captureArea();
+        QCOMPARE(launched.fakes.permission->forgotten, 1);
+        QCOMPARE(alerts.seen.size(), error.isEmpty() ? std::size_t(1) : std::size_t(2));
+        if (!error.isEmpty())
+            QCOMPARE(alerts.seen.back().informativeText,
+                     QStringLiteral("Impossible de redemander l'autorisation : ") + error);
         QTest::qWait(50);
-        QCOMPARE(alerts.seen.size(), std::size_t(1));
         QVERIFY(launched.app->editors().empty());
+        QVERIFY(!launched.app->isCapturing());
     }
 
     // A second launch while a dialog is open: its request waits, then runs in its turn.

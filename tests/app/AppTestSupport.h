@@ -58,9 +58,19 @@ class FakeCapturePermission : public CapturePermission {
 public:
     bool isGranted() const override { return granted; }
     void request() override { ++requests; }
+    std::optional<QString> forgetRefusal() override {
+        ++forgotten;
+        if (forgetError.isEmpty())
+            granted = true;
+        else
+            return forgetError;
+        return std::nullopt;
+    }
 
     bool granted = true;
     int requests = 0;
+    int forgotten = 0;
+    QString forgetError; // what forgetRefusal() answers; empty: it succeeds
 };
 
 struct Fakes {

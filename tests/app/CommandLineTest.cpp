@@ -48,6 +48,9 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<AppRequest>("expected");
         QTest::newRow("nothing starts") << QStringList{} << AppRequest{};
+        QTest::newRow("the session's start")
+            << QStringList{"--autostart"}
+            << AppRequest{AppRequest::Action::login, CaptureKind::area, {}};
         QTest::newRow("capture area")
             << QStringList{"capture", "area"} << captureOf(CaptureKind::area);
         QTest::newRow("capture window")
@@ -88,6 +91,10 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << "« frobnicate »";
         QTest::newRow("start is not a command") << QStringList{"start"} << "« start »";
+        QTest::newRow("--autostart with a command")
+            << QStringList{"--autostart", "capture", "area"} << "--autostart";
+        QTest::newRow("--autostart after a command")
+            << QStringList{"open", "--autostart"} << "--autostart";
         QTest::newRow("a command is one word") << QStringList{"Open", "a.png"} << "« Open »";
         QTest::newRow("unknown long option") << QStringList{"--verbose"} << "« --verbose »";
         QTest::newRow("unknown short option") << QStringList{"-v"} << "« -v »";

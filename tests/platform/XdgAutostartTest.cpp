@@ -201,28 +201,35 @@ private slots:
         QTest::addColumn<QByteArray>("execLine"); // as the Desktop Entry quoting rules write it
 
         QTest::newRow("plain") << ourProgram
-                               << QByteArray(R"(Exec="/opt/pixelmarque/bin/pixelmarque")");
-        QTest::newRow("spaces") << QStringLiteral("/home/a b/Mes Applications/pixelmarque")
-                                << QByteArray(R"(Exec="/home/a b/Mes Applications/pixelmarque")");
-        QTest::newRow("double quotes") << QStringLiteral(R"(/opt/a" "b/pixelmarque)")
-                                       << QByteArray(R"(Exec="/opt/a\\" \\"b/pixelmarque")");
+                               << QByteArray(
+                                      R"(Exec="/opt/pixelmarque/bin/pixelmarque" --autostart)");
+        QTest::newRow("spaces")
+            << QStringLiteral("/home/a b/Mes Applications/pixelmarque")
+            << QByteArray(R"(Exec="/home/a b/Mes Applications/pixelmarque" --autostart)");
+        QTest::newRow("double quotes")
+            << QStringLiteral(R"(/opt/a" "b/pixelmarque)")
+            << QByteArray(R"(Exec="/opt/a\\" \\"b/pixelmarque" --autostart)");
         QTest::newRow("command substitution")
             << QStringLiteral("/opt/$(touch pwned)/pixelmarque")
-            << QByteArray(R"(Exec="/opt/\\$(touch pwned)/pixelmarque")");
+            << QByteArray(R"(Exec="/opt/\\$(touch pwned)/pixelmarque" --autostart)");
         QTest::newRow("backticks") << QStringLiteral("/opt/`id`/pixelmarque")
-                                   << QByteArray(R"(Exec="/opt/\\`id\\`/pixelmarque")");
-        QTest::newRow("backslash") << QStringLiteral(R"(/opt/a\b\"/pixelmarque)")
-                                   << QByteArray(R"(Exec="/opt/a\\\\b\\\\\\"/pixelmarque")");
+                                   << QByteArray(R"(Exec="/opt/\\`id\\`/pixelmarque" --autostart)");
+        QTest::newRow("backslash")
+            << QStringLiteral(R"(/opt/a\b\"/pixelmarque)")
+            << QByteArray(R"(Exec="/opt/a\\\\b\\\\\\"/pixelmarque" --autostart)");
         QTest::newRow("percent") << QStringLiteral("/opt/100%/%f/pixelmarque")
-                                 << QByteArray(R"(Exec="/opt/100%%/%%f/pixelmarque")");
-        QTest::newRow("separators") << QStringLiteral("/opt/a;b&c|d<e>*?#(f)/pixelmarque")
-                                    << QByteArray(R"(Exec="/opt/a;b&c|d<e>*?#(f)/pixelmarque")");
-        QTest::newRow("quote, equals, tilde") << QStringLiteral("/opt/l'app=~/pixelmarque")
-                                              << QByteArray(R"(Exec="/opt/l'app=~/pixelmarque")");
-        QTest::newRow("accents") << QStringLiteral("/home/zoé/Téléchargements/pixelmarque")
-                                 << QByteArray(R"(Exec="/home/zoé/Téléchargements/pixelmarque")");
+                                 << QByteArray(R"(Exec="/opt/100%%/%%f/pixelmarque" --autostart)");
+        QTest::newRow("separators")
+            << QStringLiteral("/opt/a;b&c|d<e>*?#(f)/pixelmarque")
+            << QByteArray(R"(Exec="/opt/a;b&c|d<e>*?#(f)/pixelmarque" --autostart)");
+        QTest::newRow("quote, equals, tilde")
+            << QStringLiteral("/opt/l'app=~/pixelmarque")
+            << QByteArray(R"(Exec="/opt/l'app=~/pixelmarque" --autostart)");
+        QTest::newRow("accents")
+            << QStringLiteral("/home/zoé/Téléchargements/pixelmarque")
+            << QByteArray(R"(Exec="/home/zoé/Téléchargements/pixelmarque" --autostart)");
         QTest::newRow("trailing backslash")
-            << QStringLiteral("/opt/x\\") << QByteArray(R"(Exec="/opt/x\\\\")");
+            << QStringLiteral("/opt/x\\") << QByteArray(R"(Exec="/opt/x\\\\" --autostart)");
     }
 
     void registerWritesQuotedEntry() {
@@ -236,7 +243,9 @@ private slots:
         QVERIFY(item.isEnabled());
         const QByteArray written = contents(folders.userEntry());
         QVERIFY2(written.split('\n').contains(execLine), written.constData());
-        QCOMPARE(execArguments(folders.userEntry()), QStringList{program});
+        // The app knows it was started with the session, and shows no window.
+        QCOMPARE(execArguments(folders.userEntry()),
+                 (QStringList{program, QStringLiteral("--autostart")}));
         QCOMPARE(validatorComplaints(folders.userEntry()), QString());
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(folders.userEntry()).constData(), &info), 0);
@@ -259,13 +268,15 @@ private slots:
         QTest::newRow("backslashes") << QStringLiteral(R"(a\b\\c\" & (d) | e)");
     }
 
-    // GLib's launcher, as GNOME's session uses it, starts exactly our file with no argument.
+    // GLib's launcher, as GNOME's session uses it, starts exactly our file with the one argument
+    // that says it comes from the session.
     void desktopLaunchesExactPath() {
         QFETCH(QString, folderName);
         Folders folders;
         const QString program = folders.root.path() + u'/' + folderName + QStringLiteral("/run me");
         const QString ran = folders.root.path() + QStringLiteral("/ran");
-        put(program, "#!/bin/sh\nprintf '%s|%s' \"$0\" \"$#\" > '" + ran.toUtf8() + "'\n");
+        put(program,
+            "#!/bin/sh\nprintf '%s|%s|%s' \"$0\" \"$#\" \"$1\" > '" + ran.toUtf8() + "'\n");
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(!folders.item(program).registerItem());
@@ -279,7 +290,7 @@ private slots:
         gio.start(QStringLiteral("gio"), {QStringLiteral("launch"), folders.userEntry()});
         QVERIFY(gio.waitForFinished(10000));
         QVERIFY2(gio.exitCode() == 0, gio.readAllStandardError().constData());
-        QTRY_COMPARE_WITH_TIMEOUT(contents(ran), program.toUtf8() + "|0", 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(contents(ran), program.toUtf8() + "|1|--autostart", 15000);
         QVERIFY(!QFile::exists(folders.root.path() + QStringLiteral("/pwned")));
     }
 
@@ -364,7 +375,8 @@ private slots:
 
         QCOMPARE(item.registerItem(), std::nullopt);
         QVERIFY(item.isEnabled());
-        QCOMPARE(execArguments(folders.userEntry()), QStringList{ourProgram});
+        QCOMPARE(execArguments(folders.userEntry()),
+                 (QStringList{ourProgram, QStringLiteral("--autostart")}));
         if (!keptAside)
             QVERIFY(!QFileInfo::exists(folders.backup()));
         else if (user == folder)
@@ -480,8 +492,9 @@ private slots:
 
         QCOMPARE(item->registerItem(), std::nullopt);
         QVERIFY(item->isEnabled());
-        QCOMPARE(execArguments(folders.userEntry()),
-                 QStringList{QCoreApplication::applicationFilePath()});
+        QCOMPARE(
+            execArguments(folders.userEntry()),
+            (QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--autostart")}));
     }
 
     void systemDefaultsToHomeConfig() {

@@ -8,6 +8,7 @@
 #   gnomesession_start [--output WIDTHxHEIGHT]
 #   some-program & session_track $!
 #   gnomesession_keys ctrl+shift+1 escape        (presses, in turn, on one virtual keyboard)
+#   gnomesession_keys pointer:X,Y press pointer:X,Y release     (a drag with the left button)
 #   gnomesession_shell windows|focus ID          (tests/rigs/gnomeshell.py)
 #
 # gnomesession_start brings up what a GNOME user's session runs for our purposes: a system bus
@@ -15,7 +16,8 @@
 # no Xwayland), gsd-media-keys (which runs the custom keybindings), pipewire,
 # xdg-desktop-portal-gnome and xdg-desktop-portal reading only the portal back-ends a GNOME
 # system has. Settings for a test desktop are written first into the private dconf database:
-# no animations, no banners, no lock, no welcome dialog; the screenshot permission is granted to
+# no animations, no hot corner (a test's pointer goes through the top-left corner on its way
+# to a point), no banners, no lock, no welcome dialog; the screenshot permission is granted to
 # programs outside a sandbox, as a user who once answered the question has it. WAYLAND_DISPLAY,
 # DBUS_SESSION_BUS_ADDRESS, DBUS_SYSTEM_BUS_ADDRESS, XDG_RUNTIME_DIR, HOME and the XDG folders
 # point at fresh places under $GNOMESESSION_DIR, so nothing of the user's desktop or settings
@@ -161,6 +163,7 @@ gnomesession_settings() {
         gsettings set "${setting[@]}" || gnomesession_fail "gsettings set ${setting[*]}"
     done <<EOF
 org.gnome.desktop.interface enable-animations false
+org.gnome.desktop.interface enable-hot-corners false
 org.gnome.shell welcome-dialog-last-shown-version '999'
 org.gnome.desktop.session idle-delay 0
 org.gnome.desktop.screensaver lock-enabled false

@@ -6,7 +6,9 @@
   gnomeshell.py keyboard FIFO DONE
                                 one virtual keyboard for the whole session: presses the
                                 combinations of each line read from FIFO in turn (e.g.
-                                "ctrl+shift+1 escape"), then appends a line to DONE
+                                "ctrl+shift+1 escape"), then appends a line to DONE; the
+                                words pointer:X,Y (the pointer to that point of the screen),
+                                press and release (the left button) drive its pointer
   gnomeshell.py windows         one line per window: id, client PID, focus (0/1), width, height,
                                 title, separated by tabs
   gnomeshell.py focus ID        gives the window of that id the focus
@@ -66,8 +68,29 @@ class Keyboard:
         call(self.REMOTE, self.session, self.REMOTE + ".Session", "NotifyKeyboardKeysym",
              GLib.Variant("(ub)", (sym, down)))
 
+    def pointer_to(self, x, y):
+        # Relative motions need no screen-cast stream: first far up-left, where the pointer
+        # stops at the screen's corner, then to the point.
+        call(self.REMOTE, self.session, self.REMOTE + ".Session", "NotifyPointerMotionRelative",
+             GLib.Variant("(dd)", (-100000.0, -100000.0)))
+        time.sleep(0.05)
+        call(self.REMOTE, self.session, self.REMOTE + ".Session", "NotifyPointerMotionRelative",
+             GLib.Variant("(dd)", (float(x), float(y))))
+        time.sleep(0.1)
+
+    def button(self, down):
+        call(self.REMOTE, self.session, self.REMOTE + ".Session", "NotifyPointerButton",
+             GLib.Variant("(ib)", (0x110, down)))  # BTN_LEFT
+        time.sleep(0.1)
+
     def press(self, combos):
         for combo in combos:
+            if combo.startswith("pointer:"):
+                self.pointer_to(*(int(v) for v in combo[len("pointer:"):].split(",")))
+                continue
+            if combo in ("press", "release"):
+                self.button(combo == "press")
+                continue
             syms = [keysym(part) for part in combo.split("+")]
             for sym in syms:
                 self.key(sym, True)

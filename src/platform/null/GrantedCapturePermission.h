@@ -10,4 +10,5 @@ class GrantedCapturePermission : public CapturePermission {
 public:
     bool isGranted() const override { return true; }
     void request() override {}
+    std::optional<QString> forgetRefusal() override { return std::nullopt; }
 };

@@ -214,8 +214,9 @@ QString XdgAutostart::entryText(bool hidden) const {
                                   "partager\n"
                                   "Icon=org.pixelmarque.Pixelmarque\n"
                                   "Exec=");
+    // The app started with the session keeps its window (where it has one) out of sight.
     text += DesktopEntry::execValue(program);
-    text += QStringLiteral("\nTerminal=false\n");
+    text += QStringLiteral(" --autostart\nTerminal=false\n");
     // The shadowing entry is off by both rules, for a desktop that reads only one of them.
     text += hidden ? QStringLiteral("Hidden=true\nX-GNOME-Autostart-enabled=false\n")
                    : QStringLiteral("X-GNOME-Autostart-enabled=true\n");
