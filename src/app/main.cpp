@@ -81,7 +81,7 @@ int runInstance(const char* program, int listeningSocket, const InstanceMessage&
         QApplication::installTranslator(&qtFrench);
 
     AppDelegate delegate;
-    delegate.applicationDidFinishLaunching(first.action == AppRequest::Action::login);
+    delegate.applicationDidFinishLaunching(first.request.action == AppRequest::Action::login);
     std::unique_ptr<InstanceServer> server;
     if (listeningSocket >= 0) {
         server = std::make_unique<InstanceServer>(listeningSocket);
