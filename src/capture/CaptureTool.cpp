@@ -10,12 +10,14 @@
 #include "capture/InteractiveSelection.h"
 #include "capture/PortalScreenGrabber.h"
 #include "capture/QtScreenRatio.h"
+#include "capture/WlrScreenGrabber.h"
 #include "capture/XcbConnection.h"
 #include "capture/XcbScreenGrabber.h"
 #include "capture/XcbWindowFrames.h"
 #include "capture/XcbWindowPixels.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -102,8 +104,9 @@ Surroundings readSurroundings(const XcbConnection& connection) {
 int save(const ScreenShot& shot, const QRect& rect, const QString& path) {
     // A screen Qt shows at twice the pixels per point is recorded at 144 dpi, so that the app
     // opens the capture at the size the user saw.
+    const CapturedPixels captured = shot.pixels(rect);
     const std::optional<QByteArray> bytes = encodeCapture(
-        shot.view(rect), 72.0 * shot.devicePixelRatio(rect), captureFileUseFromEnvironment());
+        captured.image, 72.0 * captured.devicePixelRatio, captureFileUseFromEnvironment());
     if (!bytes) {
         report(QStringLiteral("l'encodage de l'image a échoué."));
         return failed;
@@ -137,7 +140,6 @@ int chooseAndSave(Frozen& frozen, const CaptureOptions& options,
         return failed;
     }
     ScreenShot& shot = *frozen.shot;
-    applyQtRatios(shot.screens);
     QRect rect = shot.bounds();
     if (options.interactive) {
         InteractiveSelection selection(
@@ -173,6 +175,34 @@ int endNow(int status) {
 // over D-Bus, once Qt runs. The overlay then shows it as on X11. Window mode needs the windows'
 // frames, which Wayland tells no client, so -W, like a session where no overlay can be shown,
 // leaves the choice to the portal's own selection.
+// Without a Screenshot portal a wlroots compositor still lets a client copy its outputs. Then
+// the overlay is the only selection there is: a window, which needs the portal's own
+// selection, or an area where Qt cannot show the overlay, cannot be had.
+Frozen copyOutputs(const CaptureOptions& options, bool overlay, const QString& portalError) {
+    Frozen frozen;
+    const QString noPortal =
+        portalError.endsWith(QLatin1Char('.')) ? portalError.chopped(1) : portalError;
+    if (options.interactive && !overlay) {
+        frozen.error = options.windowMode
+                           ? QStringLiteral("%1 ; sans lui, seuls une zone ou l'écran entier "
+                                            "peuvent être capturés, pas une fenêtre.")
+                                 .arg(noPortal)
+                           : QStringLiteral("%1 ; sans lui, choisir une zone demande le module "
+                                            "Wayland de Qt (qt6-wayland).")
+                                 .arg(noPortal);
+        return frozen;
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    WlrScreenGrabber grabber(primary ? primary->name() : QString());
+    if (!grabber.available()) {
+        frozen.error = QStringLiteral("%1 ; %2").arg(noPortal, grabber.errorString());
+        return frozen;
+    }
+    frozen.shot = grabber.grab(options.mainScreenOnly ? ScreenChoice::primary : ScreenChoice::all);
+    frozen.error = grabber.errorString();
+    return frozen;
+}
+
 int captureOnWayland(char* program, const CaptureOptions& options) {
     if (options.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(options.delaySeconds));
@@ -200,6 +230,8 @@ int captureOnWayland(char* program, const CaptureOptions& options) {
     if (!frozen.shot && grabber.cancelled())
         return endNow(0);
     frozen.error = grabber.errorString();
+    if (!frozen.shot && grabber.unavailable())
+        frozen = copyOutputs(options, overlay, frozen.error);
     CaptureOptions chosen = options;
     chosen.interactive = overlay;
     return endNow(chooseAndSave(frozen, chosen));
@@ -233,6 +265,9 @@ int capture(char* program, const CaptureOptions& options) {
     char* qtArgv[] = {program, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
     Frozen frozen = freezing.get();
+    // The X server counts in pixels only; how many make a point on each screen is Qt's say.
+    if (frozen.shot)
+        applyQtRatios(frozen.shot->screens);
     if (surrounding.valid()) {
         Surroundings read = surrounding.get();
         frozen.windows = std::move(read.windows);

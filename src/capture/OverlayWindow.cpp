@@ -80,22 +80,24 @@ void OverlayWindow::setView(const OverlayView& next) {
     const QRegion damage = painter.damage(view, next);
     view = next;
     if (!damage.isEmpty())
-        update(scaled(damage, 1.0 / devicePixelRatio()));
+        update(scaled(damage, 1.0 / area.devicePixelRatio));
 }
 
 void OverlayWindow::paintEvent(QPaintEvent* event) {
     QPainter target(this);
     if (!painted)
         populate(target);
-    // The picture is painted in device pixels, one to one.
-    const double ratio = devicePixelRatio();
+    // The picture is painted at its own pixels per logical pixel: one to one where that is the
+    // screen's ratio (always on X11), resampled where a compositor drew the layout at another
+    // screen's larger scale.
+    const double ratio = area.devicePixelRatio;
     target.scale(1.0 / ratio, 1.0 / ratio);
     painter.paint(target, view, scaled(event->region(), ratio));
     painted = true;
 }
 
 QPoint OverlayWindow::toDesktop(QPointF local) const {
-    const double ratio = devicePixelRatio();
+    const double ratio = area.devicePixelRatio;
     return area.geometry.topLeft() +
            QPoint(int(std::lround(local.x() * ratio)), int(std::lround(local.y() * ratio)));
 }

@@ -13,6 +13,12 @@
 
 namespace {
 
+bool meansNoPortal(const QString& name) {
+    return name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
+           name == QLatin1String("org.freedesktop.DBus.Error.UnknownInterface");
+}
+
 QString callError(const QString& name, const QString& message) {
     if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown"))
         return QStringLiteral("aucun portail de bureau (xdg-desktop-portal) ne répond sur le bus "
@@ -48,7 +54,8 @@ PortalAnswer callPortal(QDBusConnection bus, const QString& interface, const QSt
         return {Outcome::failed,
                 {},
                 QStringLiteral("pas de bus de session D-Bus : le portail de capture d'écran est "
-                               "injoignable.")};
+                               "injoignable."),
+                true};
     QEventLoop loop;
     std::optional<PortalAnswer> answer;
     const auto finish = [&](PortalAnswer result) {
@@ -61,10 +68,11 @@ PortalAnswer callPortal(QDBusConnection bus, const QString& interface, const QSt
     QObject::connect(
         &request, &PortalRequest::responded, &loop,
         [&](uint response, const QVariantMap& results) { finish(answerFor(response, results)); });
-    QObject::connect(&request, &PortalRequest::callFailed, &loop,
-                     [&](const QString& name, const QString& message) {
-                         finish({Outcome::failed, {}, callError(name, message)});
-                     });
+    QObject::connect(
+        &request, &PortalRequest::callFailed, &loop,
+        [&](const QString& name, const QString& message) {
+            finish({Outcome::failed, {}, callError(name, message), meansNoPortal(name)});
+        });
     QDBusServiceWatcher watcher(QStringLiteral("org.freedesktop.portal.Desktop"), bus,
                                 QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &loop, [&] {

@@ -14,6 +14,9 @@ struct PortalAnswer {
     Outcome outcome = Outcome::failed;
     QVariantMap results; // with success
     QString error;       // with failed: one French line
+    // With failed: the session has no Screenshot portal at all (no bus, no portal, or a portal
+    // without that interface), rather than one that refused or broke.
+    bool unavailable = false;
 };
 
 // Calls `method` of `interface` on the portal's desktop object with (no parent window, options)

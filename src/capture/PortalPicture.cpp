@@ -69,6 +69,8 @@ ScreenShot layoutShot(QImage picture, const std::vector<ScreenArea>& screens,
         for (const ScreenArea& screen : screens) {
             ScreenArea placed = screen;
             placed.geometry = scaledRect(screen.geometry, layout.topLeft(), scale) & whole;
+            // What the picture holds per logical pixel there, whatever Qt draws that screen at.
+            placed.devicePixelRatio = scale;
             if (!placed.geometry.isEmpty())
                 shot.screens.push_back(placed);
         }

@@ -21,7 +21,8 @@ std::variant<QImage, QString> readPortalPicture(const QString& uri);
 // Places a picture of the whole output layout on the screens: `screens` in the toolkit's logical
 // coordinates, each with its own ratio. The picture is taken to cover their bounding rectangle
 // at one scale (the compositor draws the layout at its largest ratio); each screen gets the
-// part of the picture it shows. When the picture fits no such scale, or no screen is known, it
+// part of the picture it shows, and that scale as its ratio, since it is what the picture holds
+// per logical pixel there. When the picture fits no such scale, or no screen is known, it
 // is one screen of its own at `fallbackRatio`.
 ScreenShot layoutShot(QImage picture, const std::vector<ScreenArea>& screens, double fallbackRatio);
 

@@ -27,6 +27,7 @@ double primaryRatio() {
 std::optional<ScreenShot> PortalScreenGrabber::grab(ScreenChoice) {
     error.clear();
     wasCancelled = false;
+    wasUnavailable = false;
     const bool interactive = mode == Mode::interactive;
     const QVariantMap options{
         {QStringLiteral("interactive"), interactive},
@@ -41,6 +42,7 @@ std::optional<ScreenShot> PortalScreenGrabber::grab(ScreenChoice) {
     }
     if (answer.outcome == PortalAnswer::Outcome::failed) {
         error = answer.error;
+        wasUnavailable = answer.unavailable;
         return std::nullopt;
     }
     std::variant<QImage, QString> picture =

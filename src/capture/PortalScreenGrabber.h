@@ -26,9 +26,12 @@ public:
     // The last grab ended because the user cancelled in the portal's dialog: no picture, and
     // nothing to report.
     bool cancelled() const { return wasCancelled; }
+    // The last grab found no Screenshot portal to ask: the session has another way or none.
+    bool unavailable() const { return wasUnavailable; }
 
 private:
     Mode mode;
     QString error;
     bool wasCancelled = false;
+    bool wasUnavailable = false;
 };

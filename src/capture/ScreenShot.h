@@ -17,6 +17,15 @@ struct ScreenArea {
     QRect geometry;
     double devicePixelRatio = 1.0; // device pixels per logical pixel on this screen
     bool primary = false;
+    // How many of the picture's pixels, along each side, stand for one of the screen's own: more
+    // than 1 where a compositor's layout was drawn at another screen's larger scale.
+    double enlargement = 1.0;
+};
+
+// Pixels cut from a shot, with how many make one logical pixel.
+struct CapturedPixels {
+    QImage image;
+    double devicePixelRatio = 1.0;
 };
 
 // A frozen picture of some screens: one image covering the bounding rectangle of their
@@ -37,6 +46,12 @@ struct ScreenShot {
     // The largest ratio among the screens that `desktopRect` touches (all screens without an
     // argument); 1 when it touches none.
     double devicePixelRatio(const QRect& desktopRect = {}) const;
+
+    // The pixels of a desktop rectangle as the screens it touches have them: where every one of
+    // them is enlarged in the picture, shrunk back by the least enlargement, the rectangle first
+    // widened to whole enlarged pixels, so that a screen drawn at a larger scale than its own gives
+    // back its very pixels. A copy only then; otherwise view().
+    CapturedPixels pixels(const QRect& desktopRect) const;
 };
 
 // The bounding rectangle of the screens' geometries.

@@ -53,6 +53,23 @@ private slots:
         QVERIFY(capture);
         QVERIFY(!capture->contains("iCCP"));
     }
+
+    // A compositor draws the whole layout at its largest scale: a screen Qt shows at ratio 1
+    // beside one at 2 holds two picture pixels per logical pixel all the same, and the overlay
+    // and the capture's density must count them so.
+    void layoutAtTheLargestScale() {
+        const std::vector<ScreenArea> screens{{"ONE", QRect(0, 0, 40, 30), 1.0, true},
+                                              {"TWO", QRect(40, 0, 20, 10), 2.0, false}};
+        QImage picture(120, 60, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        const ScreenShot shot = layoutShot(picture, screens, 1.0);
+        QCOMPARE(shot.screens.size(), std::size_t(2));
+        QCOMPARE(shot.screens[0].geometry, QRect(0, 0, 80, 60));
+        QCOMPARE(shot.screens[1].geometry, QRect(80, 0, 40, 20));
+        QCOMPARE(shot.screens[0].devicePixelRatio, 2.0);
+        QCOMPARE(shot.screens[1].devicePixelRatio, 2.0);
+        QCOMPARE(shot.image.pixel(100, 40), qRgb(0, 0, 0));
+    }
 };
 
 QTEST_GUILESS_MAIN(PortalPictureTest)

@@ -351,6 +351,37 @@ two_monitors() {
     echo "ok two monitors (RandR): stitched with the gap black, -m the primary, a drag across both"
 }
 
+# The same two monitors at Qt scales 1 and 2 (QT_SCREEN_SCALE_FACTORS by monitor name): the X
+# server's own pixels everywhere, each overlay one to one on its monitor's pixels, and each
+# capture recorded at the largest scale of the monitors it touches.
+mixed_scales() {
+    export QT_SCREEN_SCALE_FACTORS='LEFT=1;RIGHT=2'
+    "$tool" -x "$work/mixed.png"
+    same_pixels "$work/both-expected.png" "$work/mixed.png" "both screens at scales 1 and 2"
+    [ "$(dpi_of "$work/mixed.png")" = 144 ] || fail "scales 1 and 2: $(dpi_of "$work/mixed.png") dpi"
+    local case rect
+    while IFS='|' read -r case rect dpi from to; do
+        start -i -x "$work/mixed-area.png"
+        wait_overlays 2
+        # shellcheck disable=SC2086
+        xdotool mousemove ${from/,/ } mousedown 1 mousemove 1200 500 mousemove ${to/,/ }
+        [ "$case" != "scale 2" ] || check_overlay "$rect" "overlay at scale 2 beside scale 1"
+        xdotool mouseup 1
+        finish
+        [ "$status" = 0 ] || fail "$case: exit status $status: $(cat "$work/stderr")"
+        crop_root "$rect" "$work/mixed-expected.png"
+        same_pixels "$work/mixed-expected.png" "$work/mixed-area.png" "area at $case"
+        [ "$(dpi_of "$work/mixed-area.png")" = "$dpi" ] ||
+            fail "area at $case: $(dpi_of "$work/mixed-area.png") dpi"
+    done <<EOF2
+scale 2|201x301+1101+151|144|1101,151|1302,452
+scale 1|201x101+501+401|72|501,401|702,502
+across|301x101+901+401|144|901,401|1202,502
+EOF2
+    unset QT_SCREEN_SCALE_FACTORS
+    echo "ok Qt scales 1 and 2 on two monitors: the server's pixels, 144 dpi whole; areas at 144 dpi on the scale-2 monitor and across, 72 on the other, the overlay one to one"
+}
+
 full_screen
 delayed
 cue
@@ -361,3 +392,4 @@ window_mode
 high_density
 bad_input
 two_monitors
+mixed_scales

@@ -5,13 +5,10 @@
 # its wlr back-end, wtype as a real keyboard, grim and ImageMagick as outside readers of the
 # screen and of our files. What that portal cannot be made to say (a cancel, a hostile file) is
 # said by a small stand-in portal on a bus of its own.
-#
-# With `wlr-only`, the session has the wlr back-end alone, as a sway user without
-# xdg-desktop-portal-gtk does: the portal then offers no Screenshot, and the tool says so.
-# Usage: portal-sway.sh <pixelmarque-screencapture> [wlr-only]
+# (Without a Screenshot portal the tool copies the outputs itself: screencopy-sway.sh.)
+# Usage: portal-sway.sh <pixelmarque-screencapture>
 set -euo pipefail
 tool=$1
-mode=${2:-}
 # shellcheck source=tests/rigs/waylandsession.sh
 source "$(dirname "$0")/../rigs/waylandsession.sh"
 fail() { waylandsession_fail "$@"; }
@@ -20,21 +17,6 @@ portal_interfaces() {
     gdbus introspect --session --dest org.freedesktop.portal.Desktop \
         --object-path /org/freedesktop/portal/desktop | sed -n 's/^ *interface \(org\.freedesktop\.portal\.[A-Za-z]*\) {$/\1/p'
 }
-
-if [ "$mode" = wlr-only ]; then
-    waylandsession_start --output 1920x1080 --backends wlr
-    portal_interfaces | grep -qx org.freedesktop.portal.Screenshot &&
-        fail "the portal offers Screenshot with the wlr back-end alone"
-    status=0
-    "$tool" -x "$WAYLANDSESSION_DIR/none.png" 2>"$WAYLANDSESSION_DIR/stderr" || status=$?
-    [ "$status" = 1 ] || fail "wlr only: exit status $status: $(cat "$WAYLANDSESSION_DIR/stderr")"
-    [ "$(cat "$WAYLANDSESSION_DIR/stderr")" = \
-        "pixelmarque-screencapture : le portail de bureau n'offre pas la capture d'écran." ] ||
-        fail "wlr only: $(cat "$WAYLANDSESSION_DIR/stderr")"
-    [ ! -e "$WAYLANDSESSION_DIR/none.png" ] || fail "wlr only: a file was written"
-    echo "ok wlr back-end alone: no Screenshot portal; the tool says so in one line, status 1"
-    exit 0
-fi
 
 waylandsession_start --output 1920x1080
 portal_interfaces | grep -qx org.freedesktop.portal.Screenshot ||
@@ -147,13 +129,12 @@ start_bare_bus() {
     session_wait_until 30 test -S "$work/bus" || fail "the bare bus did not start"
 }
 
+# No portal on the bus at all: the tool copies the outputs from sway itself.
 no_portal() {
-    status=0
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus "$tool" -x "$work/none.png" 2>"$work/stderr" ||
-        status=$?
-    expect_failure "no portal" "$work/none.png"
-    grep -q 'xdg-desktop-portal' "$work/stderr" || fail "no portal: $(cat "$work/stderr")"
-    echo "ok no portal on the bus: one line, status 1"
+        fail "no portal: $(cat "$work/stderr")"
+    same_pixels "$work/wallpaper.png" "$work/none.png" "no portal, through screencopy"
+    echo "ok no portal on the bus: the outputs copied from the compositor"
 }
 
 # Answers each Screenshot call with the response code and URI of $work/answer's two lines.
