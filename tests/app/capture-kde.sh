@@ -184,6 +184,85 @@ window() {
     no_capture_file_left "$what"
 }
 
+# The app's StatusNotifierItem, as a tray host sees it: `tray check` prints what the host reads
+# and does (ItemIsMenu, the answer to Activate and to ContextMenu, the menu's rows), `tray click
+# LABEL` clicks a row of the menu as the host does when the user picks it.
+tray() {
+    /usr/bin/python3 - "$@" <<'EOF'
+import sys
+import dbus
+bus = dbus.SessionBus()
+watcher = bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+items = watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                    dbus_interface="org.freedesktop.DBus.Properties")
+if len(items) != 1:
+    sys.exit("the watcher holds %d items" % len(items))
+service, _, path = str(items[0]).partition("/")
+item = bus.get_object(service, "/" + path)
+properties = dbus.Interface(item, "org.freedesktop.DBus.Properties")
+every = properties.GetAll("org.kde.StatusNotifierItem")
+menu = bus.get_object(service, every["Menu"])
+def rows():
+    menu.AboutToShow(0, dbus_interface="com.canonical.dbusmenu")
+    _, layout = menu.GetLayout(0, -1, [], dbus_interface="com.canonical.dbusmenu")
+    return [(int(child[0]), str(child[1].get("type", "")), str(child[1].get("label", "")))
+            for child in layout[2]]
+if sys.argv[1] == "check":
+    print("ItemIsMenu", bool(every["ItemIsMenu"]),
+          bool(properties.Get("org.kde.StatusNotifierItem", "ItemIsMenu")))
+    try:
+        item.Activate(10, 10, dbus_interface="org.kde.StatusNotifierItem")
+        print("Activate accepted")
+    except dbus.DBusException as error:
+        print("Activate refused", error.get_dbus_name())
+    item.ContextMenu(10, 10, dbus_interface="org.kde.StatusNotifierItem")
+    print("ContextMenu accepted")
+    for _, kind, label in rows():
+        print("row", kind or "standard", label)
+else:
+    chosen = [row for row in rows() if row[2] == sys.argv[2]]
+    if len(chosen) != 1:
+        sys.exit("no row %r in the menu" % sys.argv[2])
+    menu.Event(chosen[0][0], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+               dbus_interface="com.canonical.dbusmenu")
+EOF
+}
+expected_tray="ItemIsMenu True True
+Activate refused org.freedesktop.DBus.Error.NotSupported
+ContextMenu accepted
+row standard Capturer une zone
+row standard Capturer une fenêtre
+row standard Capturer l'écran entier
+row standard Capturer l'écran dans 5 secondes
+row separator 
+row standard Ouvrir une image à éditer…
+row separator 
+row standard Lancer …
+row standard Relancer Pixelmarque
+row standard Quitter Pixelmarque"
+app_windows() { windows | awk -v pid="$app_pid" '$1 == pid' | wc -l; }
+
+# Clicked as a host clicks: the menu is the host's to draw, never a window of ours.
+tray_as_a_host_drives_it() {
+    local seen
+    seen=$(tray check) || fail "the tray item cannot be read: $seen"
+    # The login row's words are the login item's to choose.
+    seen=$(sed 's/^row standard Lancer .*/row standard Lancer …/' <<<"$seen")
+    [ "$seen" = "$expected_tray" ] || fail "the tray item, as a host sees it:
+$seen
+expected:
+$expected_tray"
+    # A window would show within a moment of the call; none must.
+    ! session_wait_until 2 test "$(app_windows)" -gt 0 ||
+        fail "a plain click on the tray icon showed a window of ours: $(windows)"
+    "$kwin_tool" move 5 5
+    tray click "Capturer l'écran entier" || fail "the tray menu's row cannot be clicked"
+    copy_from_new_editor "tray: Capturer l'écran entier" 0
+    masked "$work/copy.png" "$work/copy-masked.png"
+    same_pixels "tray: Capturer l'écran entier" "$work/reference-masked.png" "$work/copy-masked.png"
+    no_capture_file_left "tray: Capturer l'écran entier"
+}
+
 t0=$SECONDS
 kdesession_start --trust "$kwin_tool" --screenshots "$tool" --focus-stealing 0
 work=$KDESESSION_DIR/work
@@ -203,6 +282,8 @@ masked "$work/reference.png" "$work/reference-masked.png"
 [ -z "$(ls -A "$HOME/Pictures")" ] || fail "the test's portal picture was left"
 
 start_app "$app"
+session_wait_until 30 tray check >/dev/null 2>&1 || fail "no tray item: $(tray check 2>&1)"
+tray_as_a_host_drives_it
 full_screen screen "KWin: capture screen"
 [ "$(calls CaptureWorkspace)" -gt 0 ] || fail "the trusted tool did not capture through KWin"
 area "KWin: capture area"
@@ -216,7 +297,8 @@ start_app "$KDESESSION_DIR/untrusted/pixelmarque"
 full_screen screen "portal: capture screen"
 area "portal: capture area"
 window "portal: capture window"
-echo "captures on KDE: screen, area (Escape, then a drag), window (KWin's selection) and delayed" \
+echo "tray on KDE: a menu for the host, Activate refused with no window, ten rows, a row clicked" \
+    "captured the screen; captures on KDE: screen, area (Escape, then a drag), window (KWin's selection) and delayed" \
     "through KWin's ScreenShot2, screen, area and window for a tool KWin does not know; each copy" \
     "read back with wl-paste as PNG and TIFF, equal to the desktop's picture; no file left" \
     "($((SECONDS - t0)) s)"
