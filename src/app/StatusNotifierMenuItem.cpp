@@ -88,14 +88,13 @@ StatusNotifierMenuItem::StatusNotifierMenuItem(QDBusConnection itemConnection, Q
     });
 }
 
+// Qt's item goes back in its place while it lives, as the tray icon's own.
 StatusNotifierMenuItem::~StatusNotifierMenuItem() {
     if (!adaptor)
         return;
     disconnect(adaptor, nullptr, this, nullptr);
-    if (connection.objectRegisteredAt(itemPath) == nullptr) {
-        connection.unregisterObject(itemPath);
-        connection.registerObject(itemPath, item, QDBusConnection::ExportAdaptors);
-    }
+    connection.unregisterObject(itemPath);
+    connection.registerObject(itemPath, item, QDBusConnection::ExportAdaptors);
 }
 
 void StatusNotifierMenuItem::onNewStatus(const QString& status) {
