@@ -80,7 +80,7 @@ same_pixels() {
     [ "$differ" = 0 ] || fail "$what: $differ pixels differ from the desktop's picture"
 }
 
-# How many calls of `method` the bus has routed to KWin's screenshot service.
+# How many calls of `method` the bus has routed to KWin's screenshot service or the portal's.
 calls() { grep -c "member=$1" "$work/monitor.log" || true; }
 calls_more_than() { [ "$(calls "$1")" -gt "$2" ]; }
 
@@ -272,7 +272,8 @@ mkdir "$KDESESSION_DIR/untrusted"
 cp "$app" "$tool" "$KDESESSION_DIR/untrusted/"
 session_listen_ready "$KDESESSION_DIR/ready" || fail "could not listen for the app's readiness"
 session_spawn "$work/monitor.log" dbus-monitor --session \
-    "type='method_call',interface='org.kde.KWin.ScreenShot2'"
+    "type='method_call',interface='org.kde.KWin.ScreenShot2'" \
+    "type='method_call',interface='org.freedesktop.portal.Screenshot'"
 session_spawn "$KDESESSION_DIR/helper.log" "$helper" window 400 300 '#3a7f2c'
 helper_pid=$!
 session_wait_until 20 focus_on "$helper_pid" || fail "the helper's window did not show: $(windows)"
@@ -291,14 +292,18 @@ window "KWin: capture window"
 full_screen delayed "KWin: capture delayed"
 [ -z "$(ls -A "$HOME/Pictures")" ] || fail "KWin's path left the portal's files: $(ls "$HOME/Pictures")"
 
-# Ctrl+Q from the last editor would need one; the running app quits through its own command.
+[ "$(calls Screenshot)" = 1 ] || fail "the trusted tool asked the portal too (the test's own call is one)"
+
+# No editor is left for Ctrl+Q: the app is stopped by its PID.
 session_stop_pid "$app_pid"
 start_app "$KDESESSION_DIR/untrusted/pixelmarque"
-full_screen screen "portal: capture screen"
-area "portal: capture area"
-window "portal: capture window"
+full_screen screen "not allowed by KWin, through the portal: capture screen"
+[ "$(calls Screenshot)" = 2 ] || fail "the tool KWin does not allow did not capture through the portal"
+area "not allowed by KWin, through the portal: capture area"
+# KWin lets any program start its window selection: that needs no desktop entry.
+window "not allowed by KWin: capture window"
 echo "tray on KDE: a menu for the host, Activate refused with no window, ten rows, a row clicked" \
     "captured the screen; captures on KDE: screen, area (Escape, then a drag), window (KWin's selection) and delayed" \
-    "through KWin's ScreenShot2, screen, area and window for a tool KWin does not know; each copy" \
+    "through KWin's ScreenShot2, screen and area through the portal and window through KWin's selection for a tool KWin does not allow; each copy" \
     "read back with wl-paste as PNG and TIFF, equal to the desktop's picture; no file left" \
     "($((SECONDS - t0)) s)"
