@@ -10,7 +10,8 @@
 # pixel. Checked through both ways the capture tool has: KWin's ScreenShot2, which KWin allows to
 # the build's tool through a desktop entry as the installed one has, and the Screenshot portal,
 # for a copy of the tool KWin does not know. No capture file is left, neither ours nor the
-# portal's. KWin's focus stealing prevention is off: the editor must take the keys.
+# portal's. KWin keeps its default focus stealing prevention, as users have it: each new editor
+# must take the focus, and the keys, by itself.
 #
 # Usage: capture-kde.sh <pixelmarque> <kwin-tool> <CaptureTestHelper>
 #   (pixelmarque-screencapture lies beside pixelmarque)
@@ -264,7 +265,7 @@ $expected_tray"
 }
 
 t0=$SECONDS
-kdesession_start --trust "$kwin_tool" --screenshots "$tool" --focus-stealing 0
+kdesession_start --trust "$kwin_tool" --screenshots "$tool"
 work=$KDESESSION_DIR/work
 mkdir "$work"
 # A copy of the app and its tool that KWin does not know: it captures through the portal.
