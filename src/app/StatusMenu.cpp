@@ -5,6 +5,7 @@
 
 #include "app/AppIcons.h"
 #include "app/FallbackWindow.h"
+#include "app/StatusNotifierMenuItem.h"
 #include "platform/DisplayServer.h"
 
 #include <QCursor>
@@ -63,13 +64,17 @@ void StatusMenu::showTrayIcon() {
     statusItem = std::make_unique<QSystemTrayIcon>(AppIcons::tray());
     statusItem->setToolTip(QStringLiteral("Pixelmarque"));
     statusItem->setContextMenu(items.get());
-    // A status item opens its menu on a plain click too, not only on the context click.
+    statusItem->show();
+    // A status item opens its menu on a plain click too, not only on the context click. A
+    // StatusNotifierItem host draws the menu itself; an X11 tray leaves it to the app.
+    hostMenuItem = StatusNotifierMenuItem::replaceQtItem();
+    if (hostMenuItem)
+        return;
     connect(statusItem.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
                     items->popup(QCursor::pos());
             });
-    statusItem->show();
 }
 
 void StatusMenu::showFallbackWindow(bool shown) {

@@ -12,6 +12,7 @@ class FallbackWindow;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class StatusNotifierMenuItem;
 
 // The status menu, and where it shows: the tray icon, or the fallback window where the desktop
 // shows no tray. Its items run the commands handed in; the login item's check mark is read from
@@ -62,6 +63,8 @@ private:
     QAction* loginItem = nullptr; // owned by the menu
     // Declared after the menu it shows, so that it goes first.
     std::unique_ptr<QSystemTrayIcon> statusItem;
+    // Where the tray is a StatusNotifierItem host: the item that lets the host open the menu.
+    std::unique_ptr<StatusNotifierMenuItem> hostMenuItem;
     bool countingDown = false;
     std::unique_ptr<FallbackWindow> fallback;
 };

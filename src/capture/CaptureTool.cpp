@@ -8,6 +8,7 @@
 #include "capture/CaptureFile.h"
 #include "capture/CaptureOptions.h"
 #include "capture/InteractiveSelection.h"
+#include "capture/KWinScreenGrabber.h"
 #include "capture/PortalScreenGrabber.h"
 #include "capture/QtScreenRatio.h"
 #include "capture/WlrScreenGrabber.h"
@@ -171,10 +172,34 @@ int endNow(int status) {
     return status;
 }
 
-// A Wayland client sees no other client's pixels: the picture comes from the Screenshot portal,
-// over D-Bus, once Qt runs. The overlay then shows it as on X11. Window mode needs the windows'
-// frames, which Wayland tells no client, so -W, like a session where no overlay can be shown,
-// leaves the choice to the portal's own selection.
+// What a Wayland grab gave: a picture, or why not (nothing to report when the user cancelled).
+struct WaylandGrab {
+    std::optional<ScreenShot> shot;
+    QString error;
+    bool cancelled = false;
+    // No Screenshot portal to ask at all.
+    bool unavailable = false;
+};
+
+// On KDE Plasma, KWin's own service first: raw pixels and no file, and its own window selection
+// for -W. Where KWin does not allow this tool, or is not there, the Screenshot portal, which
+// answers with a file, and its own dialog for a selection no overlay can make.
+WaylandGrab grabOnWayland(const CaptureOptions& options, bool overlay) {
+    const bool pickWindow = options.interactive && options.windowMode;
+    if (isKdeSession() && (!options.interactive || overlay || pickWindow)) {
+        KWinScreenGrabber kwin(pickWindow ? KWinScreenGrabber::Target::pickedWindow
+                                          : KWinScreenGrabber::Target::workspace);
+        WaylandGrab grabbed{kwin.grab(ScreenChoice::all), kwin.errorString(), kwin.cancelled()};
+        if (!kwin.unavailable())
+            return grabbed;
+    }
+    PortalScreenGrabber portal(options.interactive && !overlay
+                                   ? PortalScreenGrabber::Mode::interactive
+                                   : PortalScreenGrabber::Mode::immediate);
+    std::optional<ScreenShot> shot = portal.grab(ScreenChoice::all);
+    return {std::move(shot), portal.errorString(), portal.cancelled(), portal.unavailable()};
+}
+
 // Without a Screenshot portal a wlroots compositor still lets a client copy its outputs. Then
 // the overlay is the only selection there is: a window, which needs the portal's own
 // selection, or an area where Qt cannot show the overlay, cannot be had.
@@ -203,12 +228,16 @@ Frozen copyOutputs(const CaptureOptions& options, bool overlay, const QString& p
     return frozen;
 }
 
+// A Wayland client sees no other client's pixels: the picture comes from the desktop, over
+// D-Bus, once Qt runs. The overlay then shows it as on X11. Window mode needs the windows'
+// frames, which Wayland tells no client, so -W, like a session where no overlay can be shown,
+// leaves the choice to the desktop's own selection.
 int captureOnWayland(char* program, const CaptureOptions& options) {
     if (options.delaySeconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(options.delaySeconds));
     awaitCue();
     // Without Qt's Wayland plugin, or a compositor that accepts it, Qt runs offscreen: it still
-    // reaches the portal, and only the overlay is out of reach.
+    // reaches the desktop over D-Bus, and only the overlay is out of reach.
     qputenv("QT_QPA_PLATFORM", "wayland;offscreen");
     // The overlays are frameless. Asking for no decorations at all also keeps Qt from loading
     // the EGL driver only to learn whether it could draw them: tens of milliseconds for nothing.
@@ -222,15 +251,13 @@ int captureOnWayland(char* program, const CaptureOptions& options) {
     const bool overlay = options.interactive && !options.windowMode &&
                          QGuiApplication::platformName() == QLatin1String("wayland") &&
                          !QGuiApplication::screens().isEmpty();
-    PortalScreenGrabber grabber(options.interactive && !overlay
-                                    ? PortalScreenGrabber::Mode::interactive
-                                    : PortalScreenGrabber::Mode::immediate);
-    Frozen frozen;
-    frozen.shot = grabber.grab(ScreenChoice::all);
-    if (!frozen.shot && grabber.cancelled())
+    WaylandGrab grabbed = grabOnWayland(options, overlay);
+    if (!grabbed.shot && grabbed.cancelled)
         return endNow(0);
-    frozen.error = grabber.errorString();
-    if (!frozen.shot && grabber.unavailable())
+    Frozen frozen;
+    frozen.shot = std::move(grabbed.shot);
+    frozen.error = grabbed.error;
+    if (!frozen.shot && grabbed.unavailable)
         frozen = copyOutputs(options, overlay, frozen.error);
     CaptureOptions chosen = options;
     chosen.interactive = overlay;

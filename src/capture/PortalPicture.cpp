@@ -7,11 +7,16 @@
 #include "platform/posix/RegularFileReader.h"
 
 #include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
 
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +34,25 @@ QRect scaledRect(const QRect& rect, QPoint origin, double scale) {
     const int top = at(rect.top() - origin.y());
     return QRect(QPoint(left, top), QPoint(at(rect.left() - origin.x() + rect.width()) - 1,
                                            at(rect.top() - origin.y() + rect.height()) - 1));
+}
+
+// The portal writes a new file for each request (~/Pictures/Screenshot_….png on KDE,
+// ~/Screenshot.png on GNOME, /tmp/out.png on wlroots) and forgets it; the picture is ours once
+// read, so the file goes. Only a regular file of this user's, reached through no link, in a
+// folder nobody else may change (or a sticky one, where nobody else may remove or rename this
+// user's file): then the name still stands for the file just read.
+void removePortalFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat file {};
+    struct stat parent {};
+    if (::lstat(name.constData(), &file) != 0 || !S_ISREG(file.st_mode) ||
+        file.st_uid != ::getuid() || ::stat(folder.constData(), &parent) != 0)
+        return;
+    const bool othersMayChange = (parent.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if ((parent.st_uid != ::getuid() || othersMayChange) && (parent.st_mode & S_ISVTX) == 0)
+        return;
+    ::unlink(name.constData());
 }
 
 } // namespace
@@ -52,6 +76,7 @@ std::variant<QImage, QString> readPortalPicture(const QString& uri) {
     // compositor's tag copies no pixels.
     loaded.reset();
     picture.setColorSpace(QColorSpace());
+    removePortalFile(path);
     return picture;
 }
 

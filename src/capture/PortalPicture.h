@@ -14,8 +14,10 @@
 // Reads the picture a screenshot portal answered with, from its file URI. The file may sit in a
 // folder every user can write to (xdg-desktop-portal-wlr always answers /tmp/out.png), so it is
 // read as a stranger's: only a regular file, through no link but the user's own, of a bounded size,
-// decoded with the bounds of the app's own loader. The file is left where it is. Returns the
-// opaque picture (Format_RGB32), or a one-line French message.
+// decoded with the bounds of the app's own loader. Once decoded, the file is removed where that
+// is safe (a file of the user's own, in a folder nobody else may change): the portal leaves it
+// behind for every request. Returns the opaque picture (Format_RGB32), or a one-line French
+// message.
 std::variant<QImage, QString> readPortalPicture(const QString& uri);
 
 // Places a picture of the whole output layout on the screens: `screens` in the toolkit's logical

@@ -7,9 +7,9 @@
 
 // Takes the picture through the Screenshot portal (org.freedesktop.portal.Screenshot), the only
 // way a Wayland client may see other clients' pixels. The portal answers with a file, which is
-// read and decoded but otherwise not trusted, and never deleted: it is the portal's. The picture
-// covers the whole output layout whatever the choice, as the portal has no way to ask for one
-// output. Needs a QGuiApplication.
+// read and decoded but otherwise not trusted, then removed where that is safe (PortalPicture.h).
+// The picture covers the whole output layout whatever the choice, as the portal has no way to ask
+// for one output. Needs a QGuiApplication.
 class PortalScreenGrabber final : public ScreenGrabber {
 public:
     enum class Mode {

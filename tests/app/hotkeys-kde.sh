@@ -6,8 +6,8 @@
 # The app binds its three shortcuts through the GlobalShortcuts portal; each is pressed as real
 # keys through KWin, once while another program's window has the focus and once while one of
 # ours has it. Checked: kglobalaccel holds the three, each combination runs the capture tool with
-# its arguments, the whole screen ends in an editor, an area's overlay and the portal's window
-# dialog come in front and end on Escape with nothing left; after Ctrl+Q and a new start the app
+# its arguments, the whole screen ends in an editor, an area's overlay comes in front and KWin's
+# window selection starts, and both end on Escape with nothing left; after Ctrl+Q and a new start the app
 # binds again and kglobalaccel holds no second copy; the portal never opens its shortcut settings.
 #
 # Usage: hotkeys-kde.sh <pixelmarque> <kwin-tool> <CaptureTestHelper>
@@ -124,19 +124,29 @@ cancel() {
     done
 }
 
-# Ctrl+Shift+2 and Ctrl+Shift+Alt+3: the selection shows in front, the tool's own overlay for an
-# area, the desktop's portal dialog for a window (on Wayland the tool cannot list the windows itself);
-# Escape ends it and leaves nothing behind: no tool, no dialog, no new window of ours.
+# How many window selections the bus has routed to KWin's screenshot service.
+pickings() { grep -c 'member=CaptureInteractive' "$KDESESSION_DIR/monitor.log" || true; }
+pickings_more_than() { [ "$(pickings)" -gt "$1" ]; }
+
+# Ctrl+Shift+2 and Ctrl+Shift+Alt+3: the selection starts, the tool's own overlay in front for an
+# area, KWin's own window selection for a window (on Wayland the tool cannot list the windows
+# itself), which shows no window and grabs the keys; Escape ends it and leaves nothing behind:
+# no tool, no dialog, no new window of ours.
 selection() {
-    local keys=$1 arguments=$2 front=$3 what=$4 before front_pid
+    local keys=$1 arguments=$2 front=$3 what=$4 before front_pid picked
     before=$(windows_of "$app_pid")
+    picked=$(pickings)
     capture_starts "$keys" "$arguments" "$what"
     if [ "$front" = overlay ]; then
         front_pid=$(session_children "$app_pid" "$tool" | head -n1)
+        focus_is "$front_pid" "$what: the $front"
     else
-        front_pid=$KDESESSION_PORTAL_KDE_PID
+        session_wait_until 20 pickings_more_than "$picked" ||
+            fail "$what: the tool did not ask KWin for its window selection"
+        # The focus stays where it was: Escape reaches KWin's selection once it runs, and
+        # until then the window in front, to which it means nothing.
+        front_pid=$(active_pid)
     fi
-    focus_is "$front_pid" "$what: the $front"
     cancel "$front_pid" "$what"
     session_wait_until 20 no_portal_dialog ||
         fail "$what: the portal's dialog stayed: $(windows)"
@@ -147,6 +157,8 @@ selection() {
 t0=$SECONDS
 kdesession_start --trust "$kwin_tool"
 session_listen_ready "$KDESESSION_DIR/ready" || fail "could not listen for the app's readiness"
+session_spawn "$KDESESSION_DIR/monitor.log" dbus-monitor --session \
+    "type='method_call',interface='org.kde.KWin.ScreenShot2'"
 
 # Another program's window, which has the focus.
 session_spawn "$KDESESSION_DIR/other.log" "$other_window" window 400 300 '#3a7f2c'
@@ -162,7 +174,7 @@ full_screen "Ctrl+Shift+1 from another window"
 focus_is "$app_pid" "the editor after Ctrl+Shift+1"
 selection ctrl+shift+2 "-i -x" overlay "Ctrl+Shift+2 from our editor"
 focus_is "$app_pid" "the editor after the area selection"
-selection ctrl+shift+alt+3 "-i -W -x" dialog "Ctrl+Shift+Alt+3 from our editor"
+selection ctrl+shift+alt+3 "-i -W -x" picker "Ctrl+Shift+Alt+3 from our editor"
 focus_is "$app_pid" "the editor after the window selection"
 full_screen "Ctrl+Shift+1 from our editor"
 
@@ -173,7 +185,7 @@ session_wait_until 20 session_ended "$app_pid" || fail "Ctrl+Q did not quit the 
 focus_is "$other_pid" "the other program's window after the app quit"
 start_app
 selection ctrl+shift+2 "-i -x" overlay "Ctrl+Shift+2 from another window, after a restart"
-selection ctrl+shift+alt+3 "-i -W -x" dialog "Ctrl+Shift+Alt+3 from another window, after a restart"
+selection ctrl+shift+alt+3 "-i -W -x" picker "Ctrl+Shift+Alt+3 from another window, after a restart"
 full_screen "Ctrl+Shift+1 from another window, after a restart"
 # A user whose layout is French, where Shift with the 2 key types "2": the same physical keys
 # make Ctrl+2, Ctrl+1 and Ctrl+Alt+3 for KWin, and the app proposes those. KWin switches to the

@@ -3,7 +3,7 @@
 
 // The picture a screenshot portal answers with becomes a capture like any grab: its pixels as
 // they are, untagged, so the capture file carries no colour profile even when the compositor's
-// picture did.
+// picture did; and the portal's file does not stay behind where removing it is safe.
 #include "capture/PortalPicture.h"
 #include "imageio/ImageEncoder.h"
 
@@ -11,11 +11,15 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 class PortalPictureTest : public QObject {
     Q_OBJECT
@@ -69,6 +73,43 @@ private slots:
         QCOMPARE(shot.screens[0].devicePixelRatio, 2.0);
         QCOMPARE(shot.screens[1].devicePixelRatio, 2.0);
         QCOMPARE(shot.image.pixel(100, 40), qRgb(0, 0, 0));
+    }
+
+    // The portal leaves a file for every request; once read it goes, unless another user could
+    // have put something else under its name.
+    void portalFileIsRemovedWhereSafe_data() {
+        QTest::addColumn<QFile::Permissions>("folderMode");
+        QTest::addColumn<bool>("sticky");
+        QTest::addColumn<bool>("removed");
+        const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QFile::Permissions everyone = own | QFile::ReadGroup | QFile::WriteGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                            QFile::ExeOther;
+        QTest::newRow("private folder") << own << false << true;
+        QTest::newRow("folder others may write to") << everyone << false << false;
+        QTest::newRow("sticky shared folder, as /tmp") << everyone << true << true;
+    }
+
+    void portalFileIsRemovedWhereSafe() {
+        QFETCH(QFile::Permissions, folderMode);
+        QFETCH(bool, sticky);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("pictures"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/Screenshot_20270104_101010.png");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(QImageWriter(path, "png").write(image));
+        QVERIFY(QFile::setPermissions(folder, folderMode));
+        if (sticky)
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+
+        const std::variant<QImage, QString> read =
+            readPortalPicture(QUrl::fromLocalFile(path).toString());
+
+        QVERIFY(std::holds_alternative<QImage>(read));
+        QCOMPARE(!QFileInfo::exists(path), removed);
     }
 };
 

@@ -185,6 +185,8 @@ stand_in_answers() {
     chown -h nobody "$work/link.png"
     mkfifo "$work/fifo.png"
     echo 'not a picture' >"$work/text.png"
+    cp "$work/wallpaper.png" "$work/theirs.png"
+    chown nobody "$work/theirs.png"
     local case code uri
     while IFS='|' read -r case code uri; do
         printf '%s\n%s\n' "$code" "$uri" >"$work/answer"
@@ -198,6 +200,10 @@ stand_in_answers() {
         elif [ "$case" = plain ]; then
             [ "$status" = 0 ] || fail "plain file: $(cat "$work/stderr")"
             same_pixels "$work/wallpaper.png" "$work/out.png" "the stand-in's picture"
+            [ ! -e "$work/good.png" ] || fail "the portal's file was left behind"
+        elif [ "$case" = "another user's file" ]; then
+            [ "$status" = 0 ] || fail "$case: $(cat "$work/stderr")"
+            [ -e "$work/theirs.png" ] || fail "another user's file was deleted"
         else
             expect_failure "$case" "$work/out.png"
         fi
@@ -205,6 +211,7 @@ stand_in_answers() {
 cancelled|1|
 failed|2|
 plain|0|file://$work/good.png
+another user's file|0|file://$work/theirs.png
 through another user's symbolic link|0|file://$work/link.png
 a pipe|0|file://$work/fifo.png
 not an image|0|file://$work/text.png
@@ -212,8 +219,7 @@ missing|0|file://$work/gone.png
 not a local file|0|https://example.org/shot.png
 no uri|0|
 EOF2
-    [ -e "$work/good.png" ] || fail "the portal's file was deleted"
-    echo "ok stand-in portal: cancel gives no file and status 0; failure, links, pipes, non-images, missing and remote files: one line, status 1; the portal's file is left alone"
+    echo "ok stand-in portal: cancel gives no file and status 0; failure, links, pipes, non-images, missing and remote files: one line, status 1; the portal's file is removed once read, another user's left alone"
 }
 
 full_screen

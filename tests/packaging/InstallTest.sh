@@ -83,5 +83,14 @@ if [ "$has_capture" = 1 ]; then
   [ -x "$prefix/libexec/pixelmarque/pixelmarque-screencapture" ] ||
     fail "libexec/pixelmarque/pixelmarque-screencapture is not installed"
   [ ! -e "$prefix/bin/pixelmarque-screencapture" ] || fail "the capture tool is installed in bin/"
+  # KWin finds the tool's entry by the path of the executable: its Exec= is that path alone.
+  tool_entry=$prefix/share/applications/$id.ScreenCapture.desktop
+  report=$(desktop-file-validate "$tool_entry" 2>&1) || fail "desktop-file-validate: $report"
+  [ -z "$report" ] || fail "desktop-file-validate complains about the tool's entry: $report"
+  grep -qx "Exec=$prefix/libexec/pixelmarque/pixelmarque-screencapture" "$tool_entry" ||
+    fail "the tool's entry does not name the installed tool: $(grep '^Exec=' "$tool_entry")"
+  grep -qx 'NoDisplay=true' "$tool_entry" || fail "the tool's entry shows in the menus"
+  grep -qx 'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2' "$tool_entry" ||
+    fail "the tool's entry does not ask KWin for its screenshot service"
 fi
 echo "installed and valid: $(find "$prefix" -type f | wc -l) files"

@@ -4,7 +4,8 @@
 # A private headless KDE Plasma session on Wayland for tests, to be sourced by bash scripts:
 #
 #   source tests/rigs/kdesession.sh
-#   kdesession_start [--output WIDTHxHEIGHT] [--trust EXECUTABLE]... [--focus-stealing LEVEL]
+#   kdesession_start [--output WIDTHxHEIGHT] [--trust EXECUTABLE]... [--screenshots EXECUTABLE]...
+#                    [--focus-stealing LEVEL]
 #   some-program & session_track $!
 #
 # kdesession_start brings up KWin on its virtual back-end (software rendering, no input
@@ -19,6 +20,9 @@
 # --trust lets an executable use KWin's restricted Wayland interfaces (org_kde_kwin_fake_input:
 # key presses; org_kde_plasma_window_management: the windows, as a task bar sees them) through a
 # desktop file that names it, as an installed program would have.
+# --screenshots lets an executable take screenshots through KWin's org.kde.KWin.ScreenShot2,
+# through a desktop file that lists the interface, as the installed capture tool's does. KWin
+# reads the desktop files once, when it starts: what is allowed stays so for the session.
 # --focus-stealing sets KWin's focus stealing prevention (0 none … 4 extreme); without it KWin
 # keeps its default (1, low), as users have it.
 #
@@ -113,6 +117,20 @@ X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input,org_kde_plasma_window_managemen
 EOF
 }
 
+# A desktop file naming `executable`, which lets it use KWin's screenshot service.
+kdesession_allow_screenshots() {
+    local executable
+    executable=$(realpath "$1") || kdesession_fail "no such program to allow screenshots: $1"
+    cat >"$XDG_DATA_HOME/applications/pixelmarque-test-screenshots-${executable##*/}.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=${executable##*/}
+Exec=$executable
+NoDisplay=true
+X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2
+EOF
+}
+
 # A session bus that starts the services installed on the machine on demand, as a desktop's does;
 # the exit stops them by the PIDs the bus gives.
 kdesession_start_bus() {
@@ -180,7 +198,7 @@ kdesession_start_services() {
 }
 
 kdesession_start() {
-    local output=1920x1080 focus="" trusted=()
+    local output=1920x1080 focus="" trusted=() screenshots=()
     while [ $# -gt 0 ]; do
         case $1 in
         --output)
@@ -189,6 +207,10 @@ kdesession_start() {
             ;;
         --trust)
             trusted+=("$2")
+            shift
+            ;;
+        --screenshots)
+            screenshots+=("$2")
             shift
             ;;
         --focus-stealing)
@@ -204,6 +226,9 @@ kdesession_start() {
     local executable
     for executable in "${trusted[@]}"; do
         kdesession_trust "$executable"
+    done
+    for executable in "${screenshots[@]}"; do
+        kdesession_allow_screenshots "$executable"
     done
     [ -z "$focus" ] || printf '[Windows]\nFocusStealingPreventionLevel=%s\n' "$focus" \
         >"$XDG_CONFIG_HOME/kwinrc"

@@ -10,6 +10,10 @@
 //                             order and up in reverse, chord after chord; KWin routes them
 //                             through its global shortcuts and to the focused window alike. A
 //                             key is a name below or an evdev code.
+//   kwin-tool move X Y        puts the pointer at (X, Y), in KWin's logical coordinates.
+//   kwin-tool drag X1 Y1 X2 Y2
+//                             presses the left button at (X1, Y1), moves to (X2, Y2) in steps
+//                             as a hand does, and releases it there.
 //   kwin-tool windows         prints the windows KWin shows, as a task bar sees them through
 //                             org_kde_plasma_window_management, one a line:
 //                             PID active|- WIDTHxHEIGHT+X+Y APP_ID TITLE
@@ -33,9 +37,9 @@ struct keyName {
 
 // evdev codes (linux/input-event-codes.h) of the keys the tests press.
 static const struct keyName keyNames[] = {
-    {"escape", 1}, {"1", 2},      {"2", 3},       {"3", 4},     {"4", 5},
-    {"q", 16},     {"w", 17},     {"return", 28}, {"ctrl", 29}, {"shift", 42},
-    {"alt", 56},   {"space", 57}, {"super", 125},
+    {"escape", 1}, {"1", 2},    {"2", 3},      {"3", 4},       {"4", 5},
+    {"q", 16},     {"w", 17},   {"c", 46},     {"return", 28}, {"ctrl", 29},
+    {"shift", 42}, {"alt", 56}, {"space", 57}, {"super", 125},
 };
 
 struct window {
@@ -266,11 +270,57 @@ static int listWindows(struct wl_display* display) {
     return 0;
 }
 
+// BTN_LEFT of linux/input-event-codes.h.
+enum { leftButton = 0x110, dragSteps = 8 };
+
+static void pointerAt(struct wl_display* display, double x, double y) {
+    org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput, wl_fixed_from_double(x),
+                                                    wl_fixed_from_double(y));
+    wl_display_roundtrip(display);
+}
+
+// `count` numbers: (x, y) for a move, (x1, y1, x2, y2) for a drag.
+static int movePointer(struct wl_display* display, int count, const double* at) {
+    if (!fakeInput) {
+        fprintf(stderr, "kwin-tool: org_kde_kwin_fake_input 4 is not offered to this program\n");
+        return 3;
+    }
+    org_kde_kwin_fake_input_authenticate(fakeInput, "kwin-tool", "Pixelmarque tests");
+    pointerAt(display, at[0], at[1]);
+    if (count == 2)
+        return 0;
+    org_kde_kwin_fake_input_button(fakeInput, leftButton, 1);
+    wl_display_roundtrip(display);
+    for (int step = 1; step <= dragSteps; ++step)
+        pointerAt(display, at[0] + (at[2] - at[0]) * step / dragSteps,
+                  at[1] + (at[3] - at[1]) * step / dragSteps);
+    org_kde_kwin_fake_input_button(fakeInput, leftButton, 0);
+    wl_display_roundtrip(display);
+    return 0;
+}
+
+// Reads `count` numbers from `words`; 0 when one is not a number.
+static int readNumbers(int count, char** words, double* numbers) {
+    for (int i = 0; i < count; ++i) {
+        char* end = NULL;
+        numbers[i] = strtod(words[i], &end);
+        if (end == words[i] || *end != '\0')
+            return 0;
+    }
+    return 1;
+}
+
 int main(int argc, char** argv) {
     const int keys = argc >= 3 && strcmp(argv[1], "keys") == 0;
     const int list = argc == 2 && strcmp(argv[1], "windows") == 0;
-    if (!keys && !list) {
-        fprintf(stderr, "usage: kwin-tool keys CHORD... (e.g. ctrl+shift+2) | kwin-tool windows\n");
+    const int pointerCount = argc == 4 && strcmp(argv[1], "move") == 0   ? 2
+                             : argc == 6 && strcmp(argv[1], "drag") == 0 ? 4
+                                                                         : 0;
+    double at[4];
+    if ((!keys && !list && !pointerCount) ||
+        (pointerCount && !readNumbers(pointerCount, argv + 2, at))) {
+        fprintf(stderr, "usage: kwin-tool keys CHORD... (e.g. ctrl+shift+2) | kwin-tool move X Y"
+                        " | kwin-tool drag X1 Y1 X2 Y2 | kwin-tool windows\n");
         return 1;
     }
     for (int i = 2; keys && i < argc; ++i) {
@@ -288,7 +338,9 @@ int main(int argc, char** argv) {
     struct wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, NULL);
     wl_display_roundtrip(display);
-    const int status = keys ? pressKeys(display, argc - 2, argv + 2) : listWindows(display);
+    const int status = keys           ? pressKeys(display, argc - 2, argv + 2)
+                       : pointerCount ? movePointer(display, pointerCount, at)
+                                      : listWindows(display);
     // Whatever was sent reaches KWin before the connection goes.
     wl_display_roundtrip(display);
     wl_display_disconnect(display);
