@@ -73,7 +73,12 @@ app_check() { session_ended "$app_pid" && fail "the app ($app_pid) has ended: $(
 tool_pids() { session_children "$app_pid" "$tool"; }
 tool_running() { app_check && [ -n "$(tool_pids)" ]; }
 tool_ended() { app_check && [ -z "$(tool_pids)" ]; }
-captures_left() { ls -A "$XDG_RUNTIME_DIR/pixelmarque/captures" 2>/dev/null; }
+# Ours, and the portal's own files, which the portal writes in the home folder for each request
+# and the tool removes once read (the test's own screenshots are moved away by portalshot.py).
+captures_left() {
+    ls -A "$XDG_RUNTIME_DIR/pixelmarque/captures" 2>/dev/null
+    find "$HOME" -maxdepth 2 -name 'Screenshot*.png'
+}
 
 app_start() {
     [ -n "${NOTIFY_SOCKET:-}" ] || session_listen_ready "$GNOMESESSION_DIR/ready" ||
