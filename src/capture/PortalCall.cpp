@@ -81,6 +81,8 @@ PortalAnswer callPortal(QDBusConnection bus, const QString& interface, const QSt
     if (timeoutMs >= 0) {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            // A dialog the portal may still show goes with the request.
+            request.close();
             finish({Outcome::failed,
                     {},
                     QStringLiteral("le portail de capture d'écran n'a pas répondu à temps.")});

@@ -13,9 +13,13 @@
 namespace {
 
 // Without a dialog the portal answers within a fraction of a second, but a desktop may ask the
-// user once whether the tool may see the screen; past this the tool gives up rather than keep
-// the app waiting for a capture that never comes.
-constexpr int immediateTimeoutMs = 120'000;
+// user once whether the tool may see the screen: GNOME's dialog gives up by itself after 25 s.
+// Past this the tool gives up too, rather than leave the user waiting with nothing on the screen
+// for a capture that never comes.
+constexpr int immediateTimeoutMs = 30'000;
+// The portal's own selection is a dialog the user works in, and may take longer over; a portal
+// that shows none and never answers still ends in a failure the user is told of.
+constexpr int interactiveTimeoutMs = 90'000;
 
 double primaryRatio() {
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -32,9 +36,10 @@ std::optional<ScreenShot> PortalScreenGrabber::grab(ScreenChoice) {
         {QStringLiteral("interactive"), interactive},
         {QStringLiteral("modal"), true},
     };
-    const PortalAnswer answer = callPortal(
-        QDBusConnection::sessionBus(), QStringLiteral("org.freedesktop.portal.Screenshot"),
-        QStringLiteral("Screenshot"), options, interactive ? -1 : immediateTimeoutMs);
+    const PortalAnswer answer = callPortal(QDBusConnection::sessionBus(),
+                                           QStringLiteral("org.freedesktop.portal.Screenshot"),
+                                           QStringLiteral("Screenshot"), options,
+                                           interactive ? interactiveTimeoutMs : immediateTimeoutMs);
     if (answer.outcome == PortalAnswer::Outcome::cancelled) {
         wasCancelled = true;
         return std::nullopt;
