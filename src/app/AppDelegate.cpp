@@ -13,8 +13,10 @@
 #include "app/Relaunch.h"
 #include "canvas/BusyCursor.h"
 #include "editor/EditorWindowController.h"
+#include "platform/PlatformLoader.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -41,6 +43,16 @@ QString permissionExplanation() {
         "supprimez-le avec « \u2013 » puis ajoutez-le de nouveau avec « + » "
         "(dossier Applications).\n"
         "3. Revenez ici et cliquez « Relancer Pixelmarque » dans le menu de l'icône.");
+}
+
+// Where the login item's entry goes, as the user knows it, with their home folder as "~": the
+// one place they can put right when the entry cannot be written or removed.
+QString autostartFolderForHint() {
+    const QString folder = PlatformLoader::autostartFolder();
+    const QString home = QDir::homePath();
+    if (home != u'/' && folder.startsWith(home + u'/'))
+        return u'~' + folder.mid(home.size());
+    return folder;
 }
 
 } // namespace
@@ -250,7 +262,9 @@ void AppDelegate::toggleLogin() {
         item.isEnabled() ? item.unregisterItem() : item.registerItem();
     if (error) {
         runAlert(QStringLiteral("Impossible de modifier le lancement au démarrage : ") + *error +
-                 QStringLiteral("\n\nAstuce : placez Pixelmarque dans le dossier Applications."));
+                 QStringLiteral("\n\nAstuce : Pixelmarque s'inscrit dans le dossier « %1 », qui "
+                                "doit vous être accessible en écriture.")
+                     .arg(autostartFolderForHint()));
     }
 }
 

@@ -91,6 +91,10 @@ std::shared_ptr<LoginItem> loginItem() {
     return std::make_shared<XdgAutostart>(runningExecutable(), userConfigDir(), systemConfigDirs());
 }
 
+QString autostartFolder() {
+    return userConfigDir() + QStringLiteral("/autostart");
+}
+
 std::shared_ptr<CapturePermission> capturePermission() {
     static const auto granted = std::make_shared<GrantedCapturePermission>();
     return granted;
