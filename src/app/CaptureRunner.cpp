@@ -155,8 +155,11 @@ void CaptureRunner::startTool(const QStringList& arguments) {
     connect(process, &QProcess::started, this, &CaptureRunner::toolStarted);
     connect(process, &QProcess::finished, this,
             [this, process, path](int exitCode, QProcess::ExitStatus exitStatus) {
-                process->deleteLater();
                 readErrors();
+                // An ended tool waits on nothing: no later request may take it for one to stop.
+                runningTool = nullptr;
+                portalWait.invalidate();
+                process->deleteLater();
                 toolEnded();
                 const bool failed = exitStatus == QProcess::CrashExit || exitCode != 0;
                 const QString reason = exitStatus == QProcess::CrashExit

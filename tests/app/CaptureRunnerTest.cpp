@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -310,6 +311,35 @@ private slots:
         QVERIFY(alerts.seen.empty());
         QVERIFY(!runner->isCapturing());
         QVERIFY(filesInCaptures().isEmpty());
+    }
+
+    // A tool that ended while it waited on the portal is waited on no more: two requests while
+    // its failure's alert is still open start one tool, as any two requests in a row.
+    void endedToolIsNotReplaced() {
+        FakeCaptureTool tool;
+        tool.setBehaviour(QStringLiteral("portal-fail"));
+        Requests requests;
+        auto runner = makeRunner(requests, tool.path());
+        int alerts = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (++alerts == 1) {
+                tool.setBehaviour(QStringLiteral("write"));
+                runner->runCapture({"-x", "-m"}, 0.15);
+                runner->runCapture({"-x", "-m"}, 0.15);
+            }
+            box->accept();
+        });
+        answer.start(5);
+        runner->runCapture({"-x", "-m"}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(requests.opened.size(), 1, 20000);
+        QTest::qWait(300);
+        QCOMPARE(alerts, 1);
+        QCOMPARE(tool.calls().size(), 2);
+        QCOMPARE(requests.opened.size(), 1);
     }
 
     // Once the portal has answered the overlay is up, however long the user takes: a request

@@ -29,6 +29,7 @@
 //            with status 1
 //   portal   says on standard output that it waits on the portal, waits until release() is
 //            called, then says the portal answered and writes the PNG
+//   portal-fail  says it waits on the portal, and 2.5 s later fails as `fail` does
 //   overlay  says it waited on the portal and was answered, then waits until release() is
 //            called (its overlay is up) and writes the PNG
 // Each start also records the PIXELMARQUE_CAPTURE_CUE it was given (cueVariable()), the
@@ -71,6 +72,10 @@ flood)
     printf 'pixelmarque-screencapture : %03000d\n' 0 >&2
     exit 1 ;;
 portal) echo portal; hold; echo answered; cp "$here/capture.png" "$last" ;;
+portal-fail)
+    echo portal; sleep 2.5
+    echo 'pixelmarque-screencapture : le portail a refusé  la capture.' >&2
+    exit 1 ;;
 overlay) echo portal; echo answered; hold; cp "$here/capture.png" "$last" ;;
 esac
 exit 0
