@@ -32,7 +32,7 @@ PortalAnswer answerFor(uint response, const QVariantMap& results) {
     case 1:
         return {Outcome::cancelled, {}, {}};
     default:
-        return {Outcome::failed,
+        return {Outcome::ended,
                 {},
                 QStringLiteral("le portail n'a pas pu faire la capture d'écran (réponse %1).")
                     .arg(response)};

@@ -40,11 +40,15 @@ std::optional<ScreenShot> PortalScreenGrabber::grab(ScreenChoice) {
                                            QStringLiteral("org.freedesktop.portal.Screenshot"),
                                            QStringLiteral("Screenshot"), options,
                                            interactive ? interactiveTimeoutMs : immediateTimeoutMs);
-    if (answer.outcome == PortalAnswer::Outcome::cancelled) {
+    // In the portal's own selection the user may end it as they cancel, and some portals (the
+    // wlr one on Escape) answer that as "ended some other way": nothing to report there. Without
+    // a selection that answer is a refusal, and the user is told.
+    if (answer.outcome == PortalAnswer::Outcome::cancelled ||
+        (interactive && answer.outcome == PortalAnswer::Outcome::ended)) {
         wasCancelled = true;
         return std::nullopt;
     }
-    if (answer.outcome == PortalAnswer::Outcome::failed) {
+    if (answer.outcome != PortalAnswer::Outcome::success) {
         error = answer.error;
         return std::nullopt;
     }
