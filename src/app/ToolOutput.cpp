@@ -3,6 +3,8 @@
 
 #include "app/ToolOutput.h"
 
+#include <algorithm>
+
 namespace {
 
 void keep(QByteArray& line, QByteArrayList& completed, QByteArray& last) {
