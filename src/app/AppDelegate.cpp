@@ -13,9 +13,11 @@
 #include "app/Relaunch.h"
 #include "canvas/BusyCursor.h"
 #include "editor/EditorWindowController.h"
+#include "platform/PlatformLoader.h"
 #include "platform/WindowActivation.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -48,6 +50,16 @@ QString permissionExplanation() {
         "(« Autoriser »).\n"
         "3. Si ça ne marche toujours pas, cliquez « Relancer Pixelmarque » dans le menu de "
         "l'icône ou dans la fenêtre de Pixelmarque.");
+}
+
+// Where the login item's entry goes, as the user knows it, with their home folder as "~": the
+// one place they can put right when the entry cannot be written or removed.
+QString autostartFolderForHint() {
+    const QString folder = PlatformLoader::autostartFolder();
+    const QString home = QDir::homePath();
+    if (home != u'/' && folder.startsWith(home + u'/'))
+        return u'~' + folder.mid(home.size());
+    return folder;
 }
 
 } // namespace
@@ -267,7 +279,9 @@ void AppDelegate::toggleLogin() {
         item.isEnabled() ? item.unregisterItem() : item.registerItem();
     if (error) {
         runAlert(QStringLiteral("Impossible de modifier le lancement au démarrage : ") + *error +
-                 QStringLiteral("\n\nAstuce : placez Pixelmarque dans le dossier Applications."));
+                 QStringLiteral("\n\nAstuce : Pixelmarque s'inscrit dans le dossier « %1 », qui "
+                                "doit vous être accessible en écriture.")
+                     .arg(autostartFolderForHint()));
     }
 }
 

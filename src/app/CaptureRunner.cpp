@@ -5,6 +5,7 @@
 
 #include "app/AppAlerts.h"
 #include "app/ScreenScale.h"
+#include "app/ToolOutput.h"
 #include "platform/CapturePermission.h"
 #include "platform/posix/PrivateFolder.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -31,6 +33,17 @@ constexpr int screenWatchLimit = 1000;  // ms
 // How long the tool waits for its cue at most: past the watch above, so that only an app that
 // died or hangs leaves the tool to go ahead on its own.
 const QString cueSeconds = QStringLiteral("2");
+// A tool that has waited this long on the portal with nothing of ours on the screen gives way to
+// a new request; before, the new request is taken for a second press of the same one.
+constexpr int portalPatience = 2000; // ms
+// What the tool says on its standard output (see capture/CaptureTool.h).
+const QByteArray waitingForPortal = QByteArrayLiteral("portal");
+
+QString failureText(const QString& reason) {
+    return QStringLiteral("La capture a échoué : ") +
+           (reason.isEmpty() ? QStringLiteral("l'outil de capture s'est arrêté sans dire pourquoi.")
+                             : reason);
+}
 
 template <typename... Arguments>
 void call(const std::function<void(Arguments...)>& hook, Arguments... arguments) {
@@ -95,12 +108,14 @@ QString CaptureRunner::defaultToolPath() {
 
 void CaptureRunner::runCapture(const QStringList& arguments, double delaySeconds,
                                int countdownSeconds) {
-    if (capturing)
+    if (capturing && !waitsOnPortal())
         return;
     if (!permission->isGranted()) {
         hooks.showPermissionAlert();
         return;
     }
+    if (capturing)
+        abandonTool();
     capturing = true;
     secondsLeft = std::max(countdownSeconds, 0);
     // Without a countdown our windows leave at once, during the same delay as the menu.
@@ -122,22 +137,38 @@ void CaptureRunner::startTool(const QStringList& arguments) {
     const QString path = *folder + u'/' + newCaptureFileName();
     auto* process = new QProcess(this);
     runningTool = process;
-    // The tool's own complaints belong in the same terminal as ours.
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    runningPath = path;
+    portalWait.invalidate();
+    errors = {};
+    statuses = {};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_CUE"), cueSeconds);
+    environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_STATUS"), QStringLiteral("1"));
     // The file is ours alone, read once and deleted: the tool may write it for speed rather
     // than size (see the tool's CaptureEncoding.h).
     environment.insert(QStringLiteral("PIXELMARQUE_CAPTURE_FILE"), QStringLiteral("private"));
     process->setProcessEnvironment(environment);
     process->setProgram(toolPath);
     process->setArguments(QStringList(arguments) << path);
+    connect(process, &QProcess::readyReadStandardError, this, &CaptureRunner::readErrors);
+    connect(process, &QProcess::readyReadStandardOutput, this, &CaptureRunner::readStatus);
     connect(process, &QProcess::started, this, &CaptureRunner::toolStarted);
-    connect(process, &QProcess::finished, this, [this, process, path] {
-        process->deleteLater();
-        toolEnded();
-        didCapture(path);
-    });
+    connect(process, &QProcess::finished, this,
+            [this, process, path](int exitCode, QProcess::ExitStatus exitStatus) {
+                readErrors();
+                // An ended tool waits on nothing: no later request may take it for one to stop.
+                runningTool = nullptr;
+                portalWait.invalidate();
+                process->deleteLater();
+                toolEnded();
+                const bool failed = exitStatus == QProcess::CrashExit || exitCode != 0;
+                const QString reason = exitStatus == QProcess::CrashExit
+                                           ? QStringLiteral("l'outil de capture s'est arrêté "
+                                                            "brutalement.")
+                                           : errors.reason();
+                if (!didCapture(path) && failed)
+                    runAlert(failureText(reason));
+            });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         // Other errors of a running tool end in `finished` as well.
         if (error != QProcess::FailedToStart)
@@ -146,6 +177,47 @@ void CaptureRunner::startTool(const QStringList& arguments) {
         failToStart(process->errorString());
     });
     process->start();
+}
+
+// The tool's complaints still reach the terminal the app was started from, as they come; the
+// runner keeps only the last line, for the alert.
+void CaptureRunner::readErrors() {
+    if (!runningTool)
+        return;
+    const QByteArray bytes = runningTool->readAllStandardError();
+    if (bytes.isEmpty())
+        return;
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+    errors.add(bytes);
+}
+
+void CaptureRunner::readStatus() {
+    if (!runningTool)
+        return;
+    for (const QByteArray& line : statuses.add(runningTool->readAllStandardOutput())) {
+        if (line == waitingForPortal)
+            portalWait.start();
+        else
+            portalWait.invalidate();
+    }
+}
+
+bool CaptureRunner::waitsOnPortal() const {
+    return runningTool && portalWait.isValid() && portalWait.elapsed() >= portalPatience;
+}
+
+// The tool given up for a new request ends without a word: it is stopped, and whatever it may
+// still write is deleted.
+void CaptureRunner::abandonTool() {
+    QProcess* process = runningTool;
+    runningTool = nullptr;
+    process->disconnect(this);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->kill();
+    QFile::remove(runningPath);
+    toolEnded();
+    capturing = false;
 }
 
 // The countdown runs alongside the tool's own -T wait, both from the tool's start.
@@ -200,12 +272,13 @@ void CaptureRunner::failToStart(const QString& reason) {
     runAlert(QStringLiteral("Impossible de lancer la capture : ") + reason);
 }
 
-void CaptureRunner::didCapture(const QString& path) {
+bool CaptureRunner::didCapture(const QString& path) {
     capturing = false;
-    // Cancelled, or the tool wrote nothing: no window and no message.
+    // Cancelled, or the tool wrote nothing: no window, and no message from here.
     if (!QFileInfo::exists(path))
-        return;
+        return false;
     hooks.openEditor(path, screenScaleFloor());
     // Loading read the whole file, so the editor no longer needs it, whether it opened or not.
     QFile::remove(path);
+    return true;
 }

@@ -39,7 +39,7 @@ StatusMenu::StatusMenu(Commands menuCommands, std::function<bool()> loginEnabled
     add(QStringLiteral("Ouvrir une image à éditer\u2026"), commands.openImage,
         QKeySequence(Qt::CTRL | Qt::Key_O));
     items->addSeparator();
-    loginItem = add(QStringLiteral("Lancer au démarrage du Mac"), commands.toggleLogin);
+    loginItem = add(QStringLiteral("Lancer à l'ouverture de session"), commands.toggleLogin);
     loginItem->setCheckable(true);
     add(QStringLiteral("Relancer Pixelmarque"), commands.relaunch);
     add(QStringLiteral("Quitter Pixelmarque"), commands.quit, QKeySequence(Qt::CTRL | Qt::Key_Q));

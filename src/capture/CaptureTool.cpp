@@ -44,6 +44,19 @@ void report(const QString& message) {
     std::fwrite(line.constData(), 1, std::size_t(line.size()), stderr);
 }
 
+// With PIXELMARQUE_CAPTURE_STATUS=1 the app that started the tool learns from its standard
+// output, one word a line, when the tool waits on the portal ("portal") and when that wait is
+// over ("answered"): a tool that waits on a portal that will not answer may give way to a new
+// request, one that shows its overlay may not.
+void tellStatus(const char* status) {
+    static const bool wanted = qgetenv("PIXELMARQUE_CAPTURE_STATUS") == QByteArrayLiteral("1");
+    if (!wanted)
+        return;
+    std::fputs(status, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
 // Standard error carries one line when something fails; Qt's notes about a missing runtime
 // folder or a font would bury it.
 void keepQtQuiet(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -196,7 +209,9 @@ WaylandGrab grabOnWayland(const CaptureOptions& options, bool overlay) {
     PortalScreenGrabber portal(options.interactive && !overlay
                                    ? PortalScreenGrabber::Mode::interactive
                                    : PortalScreenGrabber::Mode::immediate);
+    tellStatus("portal");
     std::optional<ScreenShot> shot = portal.grab(ScreenChoice::all);
+    tellStatus("answered");
     return {std::move(shot), portal.errorString(), portal.cancelled(), portal.unavailable()};
 }
 

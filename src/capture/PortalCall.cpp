@@ -38,7 +38,7 @@ PortalAnswer answerFor(uint response, const QVariantMap& results) {
     case 1:
         return {Outcome::cancelled, {}, {}};
     default:
-        return {Outcome::failed,
+        return {Outcome::ended,
                 {},
                 QStringLiteral("le portail n'a pas pu faire la capture d'écran (réponse %1).")
                     .arg(response)};
@@ -89,6 +89,8 @@ PortalAnswer callPortal(QDBusConnection bus, const QString& interface, const QSt
     if (timeoutMs >= 0) {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            // A dialog the portal may still show goes with the request.
+            request.close();
             finish({Outcome::failed,
                     {},
                     QStringLiteral("le portail de capture d'écran n'a pas répondu à temps.")});

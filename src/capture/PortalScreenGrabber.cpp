@@ -13,9 +13,13 @@
 namespace {
 
 // Without a dialog the portal answers within a fraction of a second, but a desktop may ask the
-// user once whether the tool may see the screen; past this the tool gives up rather than keep
-// the app waiting for a capture that never comes.
-constexpr int immediateTimeoutMs = 120'000;
+// user once whether the tool may see the screen: GNOME's dialog gives up by itself after 25 s.
+// Past this the tool gives up too, rather than leave the user waiting with nothing on the screen
+// for a capture that never comes.
+constexpr int immediateTimeoutMs = 30'000;
+// The portal's own selection is a dialog the user works in, and may take longer over; a portal
+// that shows none and never answers still ends in a failure the user is told of.
+constexpr int interactiveTimeoutMs = 90'000;
 
 double primaryRatio() {
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -33,14 +37,19 @@ std::optional<ScreenShot> PortalScreenGrabber::grab(ScreenChoice) {
         {QStringLiteral("interactive"), interactive},
         {QStringLiteral("modal"), true},
     };
-    const PortalAnswer answer = callPortal(
-        QDBusConnection::sessionBus(), QStringLiteral("org.freedesktop.portal.Screenshot"),
-        QStringLiteral("Screenshot"), options, interactive ? -1 : immediateTimeoutMs);
-    if (answer.outcome == PortalAnswer::Outcome::cancelled) {
+    const PortalAnswer answer = callPortal(QDBusConnection::sessionBus(),
+                                           QStringLiteral("org.freedesktop.portal.Screenshot"),
+                                           QStringLiteral("Screenshot"), options,
+                                           interactive ? interactiveTimeoutMs : immediateTimeoutMs);
+    // In the portal's own selection the user may end it as they cancel, and some portals (the
+    // wlr one on Escape) answer that as "ended some other way": nothing to report there. Without
+    // a selection that answer is a refusal, and the user is told.
+    if (answer.outcome == PortalAnswer::Outcome::cancelled ||
+        (interactive && answer.outcome == PortalAnswer::Outcome::ended)) {
         wasCancelled = true;
         return std::nullopt;
     }
-    if (answer.outcome == PortalAnswer::Outcome::failed) {
+    if (answer.outcome != PortalAnswer::Outcome::success) {
         error = answer.error;
         wasUnavailable = answer.unavailable;
         return std::nullopt;

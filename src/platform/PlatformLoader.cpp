@@ -92,6 +92,10 @@ std::shared_ptr<LoginItem> loginItem() {
     return std::make_shared<XdgAutostart>(runningExecutable(), userConfigDir(), systemConfigDirs());
 }
 
+QString autostartFolder() {
+    return userConfigDir() + QStringLiteral("/autostart");
+}
+
 std::shared_ptr<CapturePermission> capturePermission() {
     static const std::shared_ptr<CapturePermission> chosen =
         []() -> std::shared_ptr<CapturePermission> {

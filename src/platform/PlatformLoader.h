@@ -10,6 +10,8 @@
 #include "platform/ShareServices.h"
 #include "platform/Sound.h"
 
+#include <QString>
+
 #include <memory>
 
 // The one place that picks the back-ends for this machine: X11, the Wayland portals, the XDG
@@ -31,6 +33,8 @@ std::shared_ptr<ShareServices> shareServices();
 // The XDG autostart entry of the running executable, read from the environment at each call so
 // that a process that sets it up (a test) is followed.
 std::shared_ptr<LoginItem> loginItem();
+// The folder that entry goes in, by the same rule: for a user to be told where to look.
+QString autostartFolder();
 
 // On GNOME (Wayland), the answer the screenshot portal keeps in its permission store; granted
 // elsewhere: X11 has no such permission. Chosen once; needs the QGuiApplication.

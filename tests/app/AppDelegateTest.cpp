@@ -11,8 +11,10 @@
 #include "editor/EditorWindowController.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -47,9 +49,10 @@ QSize imageSizeOf(const AppDelegate& app, std::size_t index) {
     return app.editors().at(index)->canvas()->imageSize();
 }
 
-QString loginAlertText(const QString& error) {
+QString loginAlertText(const QString& error, const QString& folder) {
     return QStringLiteral("Impossible de modifier le lancement au démarrage : ") + error +
-           QStringLiteral("\n\nAstuce : placez Pixelmarque dans le dossier Applications.");
+           QStringLiteral("\n\nAstuce : Pixelmarque s'inscrit dans le dossier « ") + folder +
+           QStringLiteral(" », qui doit vous être accessible en écriture.");
 }
 
 } // namespace
@@ -76,7 +79,7 @@ private slots:
         QTest::newRow("4") << 3 << "Capturer l'écran dans 5 secondes" << QKeySequence() << "";
         QTest::newRow("6") << 5 << "Ouvrir une image à éditer\u2026"
                            << QKeySequence(ctrl | Qt::Key_O) << "Ctrl+O";
-        QTest::newRow("8") << 7 << "Lancer au démarrage du Mac" << QKeySequence() << "";
+        QTest::newRow("8") << 7 << "Lancer à l'ouverture de session" << QKeySequence() << "";
         QTest::newRow("9") << 8 << "Relancer Pixelmarque" << QKeySequence() << "";
         QTest::newRow("10") << 9 << "Quitter Pixelmarque" << QKeySequence(ctrl | Qt::Key_Q)
                             << "Ctrl+Q";
@@ -159,19 +162,52 @@ private slots:
         QVERIFY(item->isChecked());
     }
 
+    // A failure names the autostart folder as the user knows it, wherever their configuration
+    // folder is (XDG_CONFIG_HOME, "" for unset).
     void toggleLogin_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("off: registers") << false << QString();
-        QTest::newRow("on: unregisters") << true << QString();
+        QTest::addColumn<QString>("configHome");
+        QTest::addColumn<QString>("folder");
+        const QString home = QDir::homePath();
+        QTest::newRow("off: registers") << false << QString() << ""
+                                        << "";
+        QTest::newRow("on: unregisters") << true << QString() << ""
+                                         << "";
         QTest::newRow("registration refused")
-            << false << QStringLiteral("dossier en lecture seule");
+            << false << QStringLiteral("dossier en lecture seule") << ""
+            << "~/.config/autostart";
         QTest::newRow("unregistration refused")
-            << true << QStringLiteral("entrée « org.pixelmarque.Pixelmarque.desktop » illisible");
+            << true << QStringLiteral("entrée « org.pixelmarque.Pixelmarque.desktop » illisible")
+            << ""
+            << "~/.config/autostart";
+        QTest::newRow("configuration elsewhere in the home folder")
+            << false << QStringLiteral("refus") << home + "/réglages"
+            << "~/réglages/autostart";
+        QTest::newRow("configuration outside the home folder")
+            << false << QStringLiteral("refus") << "/srv/conf"
+            << "/srv/conf/autostart";
+        QTest::newRow("relative configuration folder, ignored")
+            << false << QStringLiteral("refus") << "conf"
+            << "~/.config/autostart";
     }
     void toggleLogin() {
         QFETCH(bool, enabled);
         QFETCH(QString, failure);
+        QFETCH(QString, configHome);
+        QFETCH(QString, folder);
+        const QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        const bool hadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            if (hadConfigHome)
+                qputenv("XDG_CONFIG_HOME", savedConfigHome);
+            else
+                qunsetenv("XDG_CONFIG_HOME");
+        });
+        if (configHome.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
         Launched launched;
         FakeLoginItem& login = *launched.fakes.login;
         login.enabled = enabled;
@@ -186,7 +222,7 @@ private slots:
         if (!failure.isEmpty()) {
             const SeenAlert& alert = alerts.seen.front();
             QCOMPARE(alert.text, QStringLiteral("Pixelmarque"));
-            QCOMPARE(alert.informativeText, loginAlertText(failure));
+            QCOMPARE(alert.informativeText, loginAlertText(failure, folder));
             QCOMPARE(alert.buttons, QStringList{QStringLiteral("OK")});
         }
     }
@@ -211,7 +247,7 @@ private slots:
         for (const QPushButton* button : window->findChildren<QPushButton*>())
             buttons.append(button->text());
         QCOMPARE(buttons, commands);
-        QCOMPARE(window->loginBox()->text(), QStringLiteral("Lancer au démarrage du Mac"));
+        QCOMPARE(window->loginBox()->text(), QStringLiteral("Lancer à l'ouverture de session"));
         QVERIFY(!window->loginBox()->isChecked());
 
         // The box shows the system's state and changes it.

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
-// The screen scale floor and the relaunch command, run for real by the shell.
+// The screen scale floor, the relaunch command, run for real by the shell, and what is kept of
+// the capture tool's output.
 #include "app/Relaunch.h"
 #include "app/ScreenScale.h"
+#include "app/ToolOutput.h"
 
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -18,6 +20,42 @@ class AppPiecesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Bytes come in reads of any size; lines are cut at the limit; the reason is the last line
+    // with something in it, the unfinished one included, without the tool's name.
+    void toolOutput_data() {
+        QTest::addColumn<QByteArrayList>("reads");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("reason");
+        const QByteArray name = "pixelmarque-screencapture : ";
+        QTest::newRow("one line") << QByteArrayList{name + "raison\n"} << 1 << "raison";
+        QTest::newRow("split across reads")
+            << QByteArrayList{"pixelmarque-scr", "eencapture : rai", "son\n"} << 1 << "raison";
+        QTest::newRow("the last of several, blank ones after it")
+            << QByteArrayList{name + "avant\n" + name + "après\n", "\n  \n"} << 4 << "après";
+        QTest::newRow("unfinished")
+            << QByteArrayList{"a\nfin sans retour"} << 1 << "fin sans retour";
+        QTest::newRow("spaces simplified") << QByteArrayList{"  un   deux\t\n"} << 1 << "un deux";
+        QTest::newRow("a long line cut at the limit")
+            << QByteArrayList{name + QByteArray(3000, 'x'), QByteArray(3000, 'y') + "\n"} << 1
+            << QString(ToolOutput::lineLimit - name.size(), u'x');
+        QTest::newRow("the name elsewhere is kept") << QByteArrayList{"note " + name + "x\n"} << 1
+                                                    << QString("note " + name + "x").simplified();
+        QTest::newRow("nothing") << QByteArrayList{} << 0 << "";
+    }
+    void toolOutput() {
+        QFETCH(QByteArrayList, reads);
+        QFETCH(int, lines);
+        QFETCH(QString, reason);
+        ToolOutput output;
+        QByteArrayList completed;
+        for (const QByteArray& bytes : reads)
+            completed += output.add(bytes);
+        QCOMPARE(completed.size(), lines);
+        for (const QByteArray& line : completed)
+            QVERIFY(line.size() <= ToolOutput::lineLimit && !line.contains('\n'));
+        QCOMPARE(output.reason(), reason);
+    }
+
     void screenScaleFloor_data() {
         QTest::addColumn<QList<double>>("ratios");
         QTest::addColumn<double>("floor");

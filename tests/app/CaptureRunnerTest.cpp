@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 // The capture runner with a stand-in tool: the argument lists and their order, the delays, the
-// guard against overlapping captures, cancel, a failed start, an unreadable output, the
+// guard against overlapping captures, a tool stuck on the portal given up for a new request,
+// cancel, a failed start, a failed capture and its reason, an unreadable output, the
 // capture file's name, folder and deletion, and the app's windows and countdown around the
 // capture: shown, cleared, the tool's cue, restored.
 #include "app/CaptureRunner.h"
@@ -14,7 +15,10 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
+
+#include <csignal>
 
 #include <sys/stat.h>
 
@@ -84,6 +88,10 @@ QString capturesFolder() {
 
 QStringList filesInCaptures() {
     return QDir(capturesFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+bool processGone(qint64 pid) {
+    return ::kill(pid_t(pid), 0) != 0;
 }
 
 } // namespace
@@ -236,6 +244,124 @@ private slots:
         QTRY_COMPARE(alerts.seen.size(), std::size_t(2));
     }
 
+    // A tool that fails tells why, through the alert: its last line, without its name. The
+    // runner keeps no more than a line of what it writes, and the next request is taken.
+    void failureShowsTheReason_data() {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QString>("text");
+        const QString prefix = QStringLiteral("La capture a échoué : ");
+        QTest::newRow("its reason") << "fail" << prefix + "le portail a refusé la capture.";
+        QTest::newRow("no word") << "mute"
+                                 << prefix + "l'outil de capture s'est arrêté sans dire pourquoi.";
+        QTest::newRow("a crash") << "crash"
+                                 << prefix + "l'outil de capture s'est arrêté brutalement.";
+        QTest::newRow("a flood, its last line cut")
+            << "flood" << prefix + QString(ToolOutput::lineLimit - 28, u'0');
+    }
+    void failureShowsTheReason() {
+        QFETCH(QString, behaviour);
+        QFETCH(QString, text);
+        FakeCaptureTool tool;
+        tool.setBehaviour(behaviour);
+        Requests requests;
+        auto runner = makeRunner(requests, tool.path());
+        AlertWatcher alerts;
+        runner->runCapture({"-x", "-m"}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.seen.size(), std::size_t(1), 20000);
+        QCOMPARE(alerts.seen.front().text, QStringLiteral("Pixelmarque"));
+        QCOMPARE(alerts.seen.front().informativeText, text);
+        QCOMPARE(alerts.seen.front().buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(tool.statusVariable(), QStringLiteral("1"));
+        QVERIFY(!runner->isCapturing());
+        QVERIFY(requests.opened.isEmpty());
+        tool.setBehaviour(QStringLiteral("write"));
+        runner->runCapture({"-x", "-m"}, 0);
+        QTRY_COMPARE(requests.opened.size(), 1);
+        QCOMPARE(alerts.seen.size(), std::size_t(1));
+        QVERIFY(filesInCaptures().isEmpty());
+    }
+
+    // A tool waiting on the portal: a second request in its first two seconds is a second press
+    // and dropped; a later one replaces it. The waiting tool is stopped without a word, the
+    // screen comes back, and the new capture runs as any other.
+    void portalWaitGivesWay() {
+        FakeCaptureTool tool;
+        tool.setBehaviour(QStringLiteral("portal"));
+        ScreenLog screen{&tool, {}, -1, 0};
+        Requests requests;
+        AlertWatcher alerts;
+        auto runner =
+            makeRunner(requests, tool.path(), std::make_shared<FakeCapturePermission>(), &screen);
+        runner->runCapture({"-x", "-m"}, 0);
+        QTRY_COMPARE(tool.pids().size(), 1);
+        runner->runCapture({"-x", "-m"}, 0);
+        QTest::qWait(300);
+        QCOMPARE(tool.calls().size(), 1);
+        QTest::qWait(2200);
+        QVERIFY(runner->isCapturing());
+        tool.setBehaviour(QStringLiteral("write"));
+        runner->runCapture({"-i", "-x"}, 0);
+        QVERIFY(runner->isCapturing());
+        QTRY_COMPARE(requests.opened.size(), 1);
+        QCOMPARE(tool.pids().size(), 2);
+        QTRY_VERIFY(processGone(tool.pids().front()));
+        QTest::qWait(100);
+        QCOMPARE(screen.steps, (QStringList{"clear", "cleared? yes", "restore", "clear",
+                                            "cleared? yes", "restore", "open"}));
+        QVERIFY(alerts.seen.empty());
+        QVERIFY(!runner->isCapturing());
+        QVERIFY(filesInCaptures().isEmpty());
+    }
+
+    // A tool that ended while it waited on the portal is waited on no more: two requests while
+    // its failure's alert is still open start one tool, as any two requests in a row.
+    void endedToolIsNotReplaced() {
+        FakeCaptureTool tool;
+        tool.setBehaviour(QStringLiteral("portal-fail"));
+        Requests requests;
+        auto runner = makeRunner(requests, tool.path());
+        int alerts = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (++alerts == 1) {
+                tool.setBehaviour(QStringLiteral("write"));
+                runner->runCapture({"-x", "-m"}, 0.15);
+                runner->runCapture({"-x", "-m"}, 0.15);
+            }
+            box->accept();
+        });
+        answer.start(5);
+        runner->runCapture({"-x", "-m"}, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(requests.opened.size(), 1, 20000);
+        QTest::qWait(300);
+        QCOMPARE(alerts, 1);
+        QCOMPARE(tool.calls().size(), 2);
+        QCOMPARE(requests.opened.size(), 1);
+    }
+
+    // Once the portal has answered the overlay is up, however long the user takes: a request
+    // then is dropped.
+    void overlayIsNeverReplaced() {
+        FakeCaptureTool tool;
+        tool.setBehaviour(QStringLiteral("overlay"));
+        Requests requests;
+        auto runner = makeRunner(requests, tool.path());
+        runner->runCapture({"-i", "-x"}, 0);
+        QTRY_COMPARE(tool.pids().size(), 1);
+        QTest::qWait(2500);
+        runner->runCapture({"-x", "-m"}, 0);
+        QTest::qWait(300);
+        QCOMPARE(tool.calls().size(), 1);
+        QVERIFY(!processGone(tool.pids().front()));
+        tool.release();
+        QTRY_COMPARE(requests.opened.size(), 1);
+        QTRY_VERIFY(!runner->isCapturing());
+        QCOMPARE(tool.calls().size(), 1);
+    }
+
     void permissionMissing() {
         FakeCaptureTool tool;
         auto permission = std::make_shared<FakeCapturePermission>();
@@ -283,9 +409,11 @@ private slots:
             << 2 << "cue" << 0 << QStringList{"countdown 2",  "countdown 1",  "clear",
                                               "cleared? yes", "restore cued", "open cued"};
         QTest::newRow("tool crashes")
-            << 0 << "crash" << 0 << QStringList{"clear", "cleared? yes", "restore"};
+            << 0 << "crash" << 0 << QStringList{"clear", "cleared? yes", "restore", "alert"};
         QTest::newRow("tool crashes during the countdown")
-            << 3 << "crash" << 0 << QStringList{"countdown 3", "restore"};
+            << 3 << "crash" << 0 << QStringList{"countdown 3", "restore", "alert"};
+        QTest::newRow("tool fails")
+            << 0 << "fail" << 0 << QStringList{"clear", "cleared? yes", "restore", "alert"};
         QTest::newRow("tool cancelled")
             << 0 << "cancel" << 0 << QStringList{"clear", "cleared? yes", "restore"};
         QTest::newRow("tool missing") << 0 << "" << 0 << QStringList{"clear", "restore", "alert"};

@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 // A stand-in for pixelmarque-screencapture: a shell script that records each start (its
-// arguments, one per line, and the PIXELMARQUE_CAPTURE_FILE it was given) and then does what the test asked, with the output path taken as
-// its last argument:
+// arguments, one per line, and the PIXELMARQUE_CAPTURE_FILE it was given) and then does what the
+// test asked, with the output path taken as its last argument:
 //   write    copies the prepared PNG there, as a completed capture
 //   cancel   writes nothing, as a cancelled selection
 //   garbage  writes bytes that are no image
@@ -22,7 +22,18 @@
 //            when it came), then writes the PNG
 //   cue-hold the same, but once cued waits until release() is called before writing
 //   crash    dies of SIGKILL at once
-// Each start also records the PIXELMARQUE_CAPTURE_CUE it was given (cueVariable()).
+//   fail     writes a note and then its reason on standard error, as the real tool does, and
+//            exits with status 1
+//   mute     exits with status 1 without a word
+//   flood    writes 200 000 lines on standard error, the last one 3000 bytes long, and exits
+//            with status 1
+//   portal   says on standard output that it waits on the portal, waits until release() is
+//            called, then says the portal answered and writes the PNG
+//   portal-fail  says it waits on the portal, and 2.5 s later fails as `fail` does
+//   overlay  says it waited on the portal and was answered, then waits until release() is
+//            called (its overlay is up) and writes the PNG
+// Each start also records the PIXELMARQUE_CAPTURE_CUE it was given (cueVariable()), the
+// PIXELMARQUE_CAPTURE_STATUS (statusVariable()) and its process id (pids()).
 class FakeCaptureTool {
 public:
     FakeCaptureTool() {
@@ -39,6 +50,9 @@ call=$(mktemp "$here/pending/XXXXXXXX")
 printf '%s\n' "${PIXELMARQUE_CAPTURE_FILE-(unset)}" >>"$here/hints"
 printf '%s\n' "$@" >"$call" && mv "$call" "$here/calls/"
 printf '%s' "${PIXELMARQUE_CAPTURE_CUE-unset}" >"$here/cue-variable"
+printf '%s' "${PIXELMARQUE_CAPTURE_STATUS-unset}" >"$here/status-variable"
+echo $$ >>"$here/pids"
+hold() { while [ ! -e "$here/release" ]; do sleep 0.01; done; }
 case $(cat "$here/behaviour") in
 write) cp "$here/capture.png" "$last" ;;
 garbage) echo 'pas une image' >"$last" ;;
@@ -48,6 +62,21 @@ cue-hold)
     read -r _; : >"$here/cued"
     while [ ! -e "$here/release" ]; do sleep 0.01; done; cp "$here/capture.png" "$last" ;;
 crash) kill -KILL $$ ;;
+fail)
+    echo 'pixelmarque-screencapture : une remarque sans importance' >&2
+    echo 'pixelmarque-screencapture : le portail a refusé  la capture.' >&2
+    exit 1 ;;
+mute) exit 1 ;;
+flood)
+    yes 'pixelmarque-screencapture : une ligne de trop' | head -n 200000 >&2
+    printf 'pixelmarque-screencapture : %03000d\n' 0 >&2
+    exit 1 ;;
+portal) echo portal; hold; echo answered; cp "$here/capture.png" "$last" ;;
+portal-fail)
+    echo portal; sleep 2.5
+    echo 'pixelmarque-screencapture : le portail a refusé  la capture.' >&2
+    exit 1 ;;
+overlay) echo portal; echo answered; hold; cp "$here/capture.png" "$last" ;;
 esac
 exit 0
 )")
@@ -78,10 +107,14 @@ exit 0
     }
 
     bool cued() const { return QFile::exists(dir.filePath(QStringLiteral("cued"))); }
-    QString cueVariable() const {
-        QFile file(dir.filePath(QStringLiteral("cue-variable")));
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
+    QString cueVariable() const { return read(QStringLiteral("cue-variable")); }
+    QString statusVariable() const { return read(QStringLiteral("status-variable")); }
+    // The process ids of the starts so far, in their order.
+    QList<qint64> pids() const {
+        QList<qint64> all;
+        for (const QString& line : read(QStringLiteral("pids")).split(u'\n', Qt::SkipEmptyParts))
+            all.append(line.toLongLong());
+        return all;
     }
 
     // The argument lists of the starts so far (the start order is not kept).
@@ -109,5 +142,11 @@ exit 0
     }
 
 private:
+    QString read(const QString& name) const {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
     QTemporaryDir dir;
 };

@@ -100,7 +100,8 @@ overlay_cancelled() {
 }
 
 # Window mode, and a session where Qt cannot show the overlay, leave the choice to the portal's
-# own selection (slurp under the wlr back-end). Escape there is an error for that back-end.
+# own selection (slurp under the wlr back-end). That back-end answers Escape there as a failure
+# (response 2), which in the portal's own selection is the user's cancel: no file, no word.
 # The wlr back-end runs slurp for its own selection.
 slurp_running() {
     [ -n "$(session_descendants "${WAYLANDSESSION_BACKEND_PIDS[wlr]}" "$(command -v slurp)")" ]
@@ -116,9 +117,11 @@ portal_selection() {
         session_wait_until 30 slurp_running || fail "$how: the portal's selection did not start"
         wtype -s 300 -k Escape
         finish
-        expect_failure "$how, Escape in the portal's selection" "$work/picked.png"
+        if [ "$status" != 0 ] || [ -e "$work/picked.png" ] || [ -s "$work/stderr" ]; then
+            fail "$how, Escape in the portal's selection: status $status, $(cat "$work/stderr")"
+        fi
     done
-    echo "ok -W, and -i without an overlay: the portal's own selection; its failure: one line, status 1"
+    echo "ok -W, and -i without an overlay: the portal's own selection; Escape there: no file, no word, status 0"
 }
 
 # A bus with no portal, where a stand-in may take the portal's name.
