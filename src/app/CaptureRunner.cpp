@@ -166,7 +166,13 @@ void CaptureRunner::startTool(const QStringList& arguments) {
                                            ? QStringLiteral("l'outil de capture s'est arrêté "
                                                             "brutalement.")
                                            : errors.reason();
-                if (!didCapture(path) && failed)
+                if (didCapture(path) || !failed)
+                    return;
+                // A desktop that has just asked the user and been refused (GNOME keeps the
+                // answer) gets the permission alert, which says how to allow captures again.
+                if (!permission->isGranted())
+                    call(hooks.showPermissionAlert);
+                else
                     runAlert(failureText(reason));
             });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {

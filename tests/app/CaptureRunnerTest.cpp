@@ -281,6 +281,26 @@ private slots:
         QVERIFY(filesInCaptures().isEmpty());
     }
 
+    // The desktop asked the user, who said no: the capture failed because of that, and the
+    // permission alert, which says how to allow captures again, takes the failure's place.
+    void refusalAskedForShowsThePermissionAlert() {
+        FakeCaptureTool tool;
+        // It waits on the portal, where the user answers, then fails.
+        tool.setBehaviour(QStringLiteral("portal-fail"));
+        auto permission = std::make_shared<FakeCapturePermission>();
+        Requests requests;
+        auto runner = makeRunner(requests, tool.path(), permission);
+        AlertWatcher alerts;
+        runner->runCapture({"-x", "-m"}, 0);
+        QTRY_COMPARE(tool.calls().size(), 1);
+        permission->granted = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!runner->isCapturing(), 20000);
+        QCOMPARE(requests.permissionAlerts, 1);
+        QTest::qWait(100);
+        QVERIFY(alerts.seen.empty());
+        QVERIFY(requests.opened.isEmpty());
+    }
+
     // A tool waiting on the portal: a second request in its first two seconds is a second press
     // and dropped; a later one replaces it. The waiting tool is stopped without a word, the
     // screen comes back, and the new capture runs as any other.

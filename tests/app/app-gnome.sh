@@ -203,13 +203,24 @@ session_wait_until 20 window_gone "$alert" || fail "the alert stayed after Retur
 answer_is() { [ "$(stored_answer)" = "$1" ]; }
 session_wait_until 10 answer_is none || fail "the refusal is still stored: $(stored_answer)"
 
-# Asked again: GNOME's question shows; Escape answers no, which the store keeps.
+# Asked again: GNOME's question shows; Escape answers no, which the store keeps, and the failed
+# capture brings the permission alert back rather than an alert about a failure.
+before=$(app_windows)
 launch capture screen
 session_wait_until 30 shell_modal || fail "GNOME did not ask again"
 gnomesession_keys escape
 session_wait_until 40 tool_ended || fail "the capture tool did not end after the refusal"
 session_wait_until 10 no_shell_modal || fail "GNOME's question stayed"
 [ "$(stored_answer)" = no ] || fail "the store keeps $(stored_answer) after the refusal"
+# The stand-in window comes back too, as a new window.
+not_stand_in() { comm -23 <(app_windows) <(stand_in | sort); }
+alert=$(new_in not_stand_in "$before" 30) || fail "the refusal in GNOME's question showed no alert"
+[ "$(windows | awk -F'\t' -v id="$alert" '$1 == id { print $6 }')" = Pixelmarque ] ||
+    fail "the window after the refusal is not an alert: $(windows)"
+focus "$alert"
+gnomesession_keys escape
+session_wait_until 20 window_gone "$alert" || fail "the alert after the refusal stayed after Escape: $(windows)"
+[ "$(stored_answer)" = no ] || fail "« Plus tard » changed the store: $(stored_answer)"
 [ -z "$(editors)" ] || fail "a refused capture opened an editor"
 
 # A start with the refusal kept shows the alert by itself; "Plus tard" (Escape) leaves it.
