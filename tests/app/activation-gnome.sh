@@ -26,31 +26,18 @@ source "$(dirname "$0")/../rigs/gnomesession.sh"
 fail() { gnomesession_fail "$@"; }
 unset PIXELMARQUE_PLATFORM
 
-# "id pid focus width height title" of every window, one a line.
-windows() { gnomesession_shell windows; }
-windows_of() { windows | awk -F'\t' -v pid="$1" '$2 == pid { print $1 }' | sort; }
+windows() { gnomesession_windows; }
+windows_of() { gnomesession_windows_of "$1"; }
 # The stand-in for the tray is the app's small window; editors are larger.
 # It hides during a capture and comes back as a new window.
 fallback_window() { windows | awk -F'\t' -v pid="$app_pid" '$2 == pid && $4 <= 400 { print $1 }'; }
 editors() { windows | awk -F'\t' -v pid="$app_pid" '$2 == pid && $4 > 400 { print $1 }' | sort; }
-focused_window() { windows | awk -F'\t' '$3 == 1 { print $1 }'; }
-focus_on() { [ "$(focused_window)" = "$1" ]; }
+focused_window() { gnomesession_focused_window; }
+focus_on() { gnomesession_has_focus "$1"; }
 app_check() { session_ended "$app_pid" && fail "the app ($app_pid) has ended: $(cat "$GNOMESESSION_DIR/app.log")"; true; }
 
 # Waits up to 60 s for an editor that is not among `known`, and prints its id.
-new_editor() {
-    local known=$1 deadline=$((SECONDS + 60)) id
-    while [ "$SECONDS" -le "$deadline" ]; do
-        app_check
-        id=$(comm -13 <(echo "$known") <(editors) | sed -n 1p)
-        [ -z "$id" ] || {
-            echo "$id"
-            return 0
-        }
-        sleep 0.1
-    done
-    return 1
-}
+new_editor() { app_check && session_new_line editors "$1" 60; }
 
 # Gives the launcher the focus, as the user's click on it would.
 focus_launcher() {

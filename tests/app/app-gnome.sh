@@ -34,34 +34,17 @@ tool_beside() {
 tool=$(tool_beside "$app")
 [ -x "$tool" ] || fail "no capture tool beside the app: $tool"
 
-# "id pid focus width height title" of every window, one a line.
-windows() { gnomesession_shell windows; }
-windows_of() { windows | awk -F'\t' -v pid="$1" '$2 == pid { print $1 }' | sort; }
+windows() { gnomesession_windows; }
+windows_of() { gnomesession_windows_of "$1"; }
 app_windows() { windows_of "$app_pid"; }
 # The editors are the app's big windows; the stand-in for the tray is small.
 editors() { windows | awk -F'\t' -v pid="$app_pid" '$2 == pid && $4 > 400 { print $1 }' | sort; }
 stand_in() { windows | awk -F'\t' -v pid="$app_pid" '$2 == pid && $4 <= 400 { print $1 }'; }
-focused_window() { windows | awk -F'\t' '$3 == 1 { print $1 }'; }
-window_gone() { ! windows | awk -F'\t' '{ print $1 }' | grep -qx "$1"; }
+focused_window() { gnomesession_focused_window; }
+window_gone() { gnomesession_window_gone "$1"; }
 # Waits up to `seconds` for a line printed by `list` (a function) that is not among `known`.
-new_in() {
-    local list=$1 known=$2 deadline=$((SECONDS + $3)) id
-    while [ "$SECONDS" -le "$deadline" ]; do
-        app_check
-        id=$(comm -13 <(echo "$known") <("$list") | sed -n 1p)
-        [ -z "$id" ] || {
-            echo "$id"
-            return 0
-        }
-        sleep 0.1
-    done
-    return 1
-}
-focus() {
-    gnomesession_shell focus "$1"
-    session_wait_until 10 sh -c "[ \"\$($GNOMESESSION_RIGS/gnomeshell.py windows | awk -F'\t' '\$3 == 1 { print \$1 }')\" = $1 ]" ||
-        fail "window $1 did not take the focus"
-}
+new_in() { app_check && session_new_line "$@"; }
+focus() { gnomesession_focus "$1"; }
 # Minimizes or brings back a window through the shell.
 shell_window() {
     gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \

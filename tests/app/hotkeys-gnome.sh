@@ -55,34 +55,16 @@ from gi.repository import GLib
 print("\n".join(GLib.shell_parse_argv(sys.argv[1])[1]))' "$1"
 }
 
-# "id pid focus width height title" of every window, one a line.
-windows() { gnomesession_shell windows; }
-# The ids of the windows of process `pid`.
-windows_of() { windows | awk -F'\t' -v pid="$1" '$2 == pid { print $1 }' | sort; }
+windows() { gnomesession_windows; }
+windows_of() { gnomesession_windows_of "$1"; }
 # The ids of the app's editors: its windows but the small one that stands in for the tray, which
 # hides during a capture and comes back as a new window.
 editors() { windows | awk -F'\t' -v pid="$app_pid" '$2 == pid && $4 > 400 { print $1 }' | sort; }
-focused_window() { windows | awk -F'\t' '$3 == 1 { print $1 }'; }
+focused_window() { gnomesession_focused_window; }
 # Waits up to `seconds` for a line printed by `list` (a function) that is not among `known`, and
 # prints it.
-new_in() {
-    local list=$1 known=$2 deadline=$((SECONDS + $3)) id
-    while [ "$SECONDS" -le "$deadline" ]; do
-        app_check
-        id=$(comm -13 <(echo "$known") <("$list") | sed -n 1p)
-        [ -z "$id" ] || {
-            echo "$id"
-            return 0
-        }
-        sleep 0.1
-    done
-    return 1
-}
-focus() {
-    gnomesession_shell focus "$1"
-    session_wait_until 10 sh -c "[ \"\$($GNOMESESSION_RIGS/gnomeshell.py windows | awk -F'\t' '\$3 == 1 { print \$1 }')\" = $1 ]" ||
-        fail "window $1 did not take the focus (focused: $(focused_window))"
-}
+new_in() { app_check && session_new_line "$@"; }
+focus() { gnomesession_focus "$1"; }
 
 app_check() { session_ended "$app_pid" && fail "the app ($app_pid) has ended: $(cat "$GNOMESESSION_DIR/app.log")"; true; }
 tool_pids() { session_children "$app_pid" "$tool"; }

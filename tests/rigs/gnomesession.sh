@@ -10,6 +10,7 @@
 #   gnomesession_keys ctrl+shift+1 escape        (presses, in turn, on one virtual keyboard)
 #   gnomesession_keys pointer:X,Y press pointer:X,Y release     (a drag with the left button)
 #   gnomesession_shell windows|focus ID          (tests/rigs/gnomeshell.py)
+#   gnomesession_windows, gnomesession_windows_of PID, gnomesession_focus ID and the like
 #
 # gnomesession_start brings up what a GNOME user's session runs for our purposes: a system bus
 # and a session bus of our own, GNOME Shell headless on a virtual monitor (software rendering,
@@ -70,6 +71,20 @@ os.execvp(sys.argv[1], sys.argv[1:])' "$@"
 # Runs tests/rigs/gnomeshell.py against the session: windows, focus.
 gnomesession_shell() {
     "$GNOMESESSION_RIGS/gnomeshell.py" "$@"
+}
+
+# The shell's windows, "id pid focus width height title" one a line.
+gnomesession_windows() { gnomesession_shell windows; }
+# The ids of the windows of process `pid`, sorted.
+gnomesession_windows_of() { gnomesession_windows | awk -F'\t' -v pid="$1" '$2 == pid { print $1 }' | sort; }
+gnomesession_focused_window() { gnomesession_windows | awk -F'\t' '$3 == 1 { print $1 }'; }
+gnomesession_has_focus() { [ "$(gnomesession_focused_window)" = "$1" ]; }
+gnomesession_window_gone() { ! gnomesession_windows | awk -F'\t' '{ print $1 }' | grep -qx "$1"; }
+# Gives window `id` the focus, as a click would, and waits until the shell says it has it.
+gnomesession_focus() {
+    gnomesession_shell focus "$1"
+    session_wait_until 10 gnomesession_has_focus "$1" ||
+        gnomesession_fail "window $1 did not take the focus (focused: $(gnomesession_focused_window))"
 }
 
 gnomesession_presses_beyond() {

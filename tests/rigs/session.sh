@@ -7,6 +7,7 @@
 #   session_spawn LOG PROGRAM [ARGS...]     start in the background, tied to this shell
 #   some-program & session_track $!         stop this PID at exit
 #   session_wait_until SECONDS COMMAND...   poll until the command succeeds
+#   session_new_line LIST KNOWN SECONDS     wait for a line LIST prints that KNOWN lacks
 #   session_ended PID / session_stop_pid PID
 #   session_children PID [EXECUTABLE]       the running children of a process we started
 #   session_descendants PID EXECUTABLE      its descendants running EXECUTABLE
@@ -170,6 +171,21 @@ session_wait_until() {
         [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.05
     done
+}
+
+# Waits up to `seconds` for a line that `list` (a command, run every 0.1 s) prints and `known`
+# (lines) does not hold, and prints the first such line.
+session_new_line() { # list known seconds
+    local list=$1 known=$2 deadline=$((SECONDS + $3)) line
+    while [ "$SECONDS" -le "$deadline" ]; do
+        line=$(comm -13 <(echo "$known") <("$list") | sed -n 1p)
+        [ -z "$line" ] || {
+            echo "$line"
+            return 0
+        }
+        sleep 0.1
+    done
+    return 1
 }
 
 session_cleanup() {
