@@ -28,13 +28,7 @@ work=$WAYLANDSESSION_DIR/fail
 mkdir -m 0700 "$work"
 session_has_owner org.freedesktop.portal.Desktop && fail "a portal runs on the test bus"
 
-export QT_QPA_PLATFORM=wayland
-session_listen_ready "$work/ready" || fail "could not listen for the app's readiness"
-"$app" 2>"$work/app.err" &
-app_pid=$!
-session_track "$app_pid"
-session_wait_until 60 grep -qx READY=1 "$work/ready" ||
-    fail "the app did not get ready: $(cat "$work/app.err")"
+waylandsession_start_app "$app" "$work"
 app_check() { session_ended "$app_pid" && fail "the app has ended: $(cat "$work/app.err")"; true; }
 tool_pids() { session_children "$app_pid" "$(realpath "$tool")"; }
 tool_ended() { app_check && [ -z "$(tool_pids)" ]; }

@@ -33,13 +33,7 @@ shows() { # output file
 session_wait_until 30 shows HEADLESS-1 "$work/left.png" || fail "no wallpaper on HEADLESS-1"
 session_wait_until 30 shows HEADLESS-2 "$work/right.png" || fail "no wallpaper on HEADLESS-2"
 
-export QT_QPA_PLATFORM=wayland
-session_listen_ready "$work/ready" || fail "could not listen for the app's readiness"
-"$app" 2>"$work/app.err" &
-app_pid=$!
-session_track "$app_pid"
-session_wait_until 60 grep -qx READY=1 "$work/ready" ||
-    fail "the app did not get ready: $(cat "$work/app.err")"
+waylandsession_start_app "$app" "$work"
 
 tree() { swaymsg -t get_tree; }
 app_windows() {

@@ -39,13 +39,7 @@ while read -r line; do
         fail "sway refused the README line: $line"
 done <<<"$bindings"
 
-export QT_QPA_PLATFORM=wayland
-session_listen_ready "$work/ready" || fail "could not listen for the app's readiness"
-"$app" 2>"$work/app.err" &
-app_pid=$!
-session_track "$app_pid"
-session_wait_until 60 grep -qx READY=1 "$work/ready" ||
-    fail "the app did not get ready: $(cat "$work/app.err")"
+waylandsession_start_app "$app" "$work"
 
 app_check() { session_ended "$app_pid" && fail "the app has ended: $(cat "$work/app.err")"; true; }
 tool_pids() { session_children "$app_pid" "$(realpath "$tool")"; }

@@ -6,6 +6,7 @@
 #   source tests/rigs/waylandsession.sh
 #   waylandsession_start [--output WIDTHxHEIGHT] [--no-portal] [--backends "wlr gtk"]
 #   some-program & session_track $!
+#   waylandsession_start_app APP FOLDER     (the whole app, ready; its PID in app_pid)
 #
 # waylandsession_start brings up sway on wlroots' headless back-end (software rendering, no
 # input devices, no Xwayland), a session bus of our own, pipewire, the portal back-ends asked for
@@ -120,6 +121,19 @@ waylandsession_start_portals() {
         session_spawn "$WAYLANDSESSION_DIR/portal.log" /usr/libexec/xdg-desktop-portal
     session_wait_until 30 session_has_owner org.freedesktop.portal.Desktop ||
         waylandsession_fail "xdg-desktop-portal did not start: $(tail -n 5 "$WAYLANDSESSION_DIR/portal.log")"
+}
+
+# Starts the app on the session's display with Qt's Wayland platform and waits until it says it
+# is ready; sets app_pid. Its standard error goes to FOLDER/app.err.
+waylandsession_start_app() { # app folder
+    local app=$1 folder=$2
+    export QT_QPA_PLATFORM=wayland
+    session_listen_ready "$folder/ready" || waylandsession_fail "could not listen for the app's readiness"
+    "$app" 2>"$folder/app.err" &
+    app_pid=$!
+    session_track "$app_pid"
+    session_wait_until 60 grep -qx READY=1 "$folder/ready" ||
+        waylandsession_fail "the app did not get ready: $(cat "$folder/app.err")"
 }
 
 waylandsession_start() {
