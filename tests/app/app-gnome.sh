@@ -263,6 +263,9 @@ focus "$target"
 known=$(portal_windows)
 launch capture window
 selection=$(new_in portal_windows "$known" 30) || fail "window: no selection showed"
+# The dialog may show before it has the keyboard: keys pressed then went to the window behind,
+# and the whole screen was taken.
+focus "$selection"
 # Grab the current _window, Take _Screenshot, then _Share in the dialog that follows.
 gnomesession_keys alt+w alt+s
 session_wait_until 30 sh -c "[ -n \"\$($GNOMESESSION_RIGS/gnomeshell.py windows | awk -F'\t' -v pid=${GNOMESESSION_PIDS[portal-gnome]} -v s=$selection '\$2 == pid && \$1 != s')\" ]" ||
