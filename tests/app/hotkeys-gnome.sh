@@ -126,19 +126,7 @@ gsettings set "$media_keys" custom-keybindings "['$user_entry']"
 user_before=$(entries | sed -n 1p)
 
 # Another program's window.
-GDK_BACKEND=wayland session_spawn "$GNOMESESSION_DIR/target.log" /usr/bin/python3 -c '
-import gi
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk
-window = Gtk.Window(title="target")
-window.set_default_size(400, 300)
-window.connect("destroy", Gtk.main_quit)
-window.show_all()
-Gtk.main()'
-target_pid=$!
-session_wait_until 30 sh -c "$GNOMESESSION_RIGS/gnomeshell.py windows | grep -q '	$target_pid	'" ||
-    fail "the test window did not show"
-target=$(windows_of "$target_pid")
+gnomesession_show_target
 
 app_start
 [ "$(bindings)" = "['$user_entry', '$folder/pixelmarque-full-screen/', '$folder/pixelmarque-window/']" ] ||

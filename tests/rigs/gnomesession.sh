@@ -80,6 +80,24 @@ gnomesession_windows_of() { gnomesession_windows | awk -F'\t' -v pid="$1" '$2 ==
 gnomesession_focused_window() { gnomesession_windows | awk -F'\t' '$3 == 1 { print $1 }'; }
 gnomesession_has_focus() { [ "$(gnomesession_focused_window)" = "$1" ]; }
 gnomesession_window_gone() { ! gnomesession_windows | awk -F'\t' '{ print $1 }' | grep -qx "$1"; }
+# Shows another program's window, a plain 400x300 GTK window titled "target", and waits until
+# the shell lists it; sets target_pid and target (its window id). Call it from the main shell.
+gnomesession_show_target() {
+    GDK_BACKEND=wayland session_spawn "$GNOMESESSION_DIR/target.log" /usr/bin/python3 -c '
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="target")
+window.set_default_size(400, 300)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()'
+    target_pid=$!
+    session_wait_until 30 sh -c "$GNOMESESSION_RIGS/gnomeshell.py windows | grep -q '	$target_pid	'" ||
+        gnomesession_fail "the test window did not show"
+    target=$(gnomesession_windows_of "$target_pid")
+}
+
 # Gives window `id` the focus, as a click would, and waits until the shell says it has it.
 gnomesession_focus() {
     gnomesession_shell focus "$1"
