@@ -45,46 +45,13 @@ void fail(benchmark::State& state, const std::string& why) {
     state.SkipWithError(why.c_str());
 }
 
-// A program started with a runtime folder of its own (so the app becomes the instance) and
-// waited for until it announced readiness; stopped by its PID at the end.
-class Started {
-public:
-    Started()
-        : notify(runtime.path() + "/notify")
-        , env(environmentWith(
-              {{"XDG_RUNTIME_DIR", runtime.path()}, {"NOTIFY_SOCKET", notify.path()}})) {}
-    ~Started() { stop(pid); }
-    Started(const Started&) = delete;
-    Started& operator=(const Started&) = delete;
-
-    // Starts the program and waits for its readiness message.
-    bool start(const char* program) {
-        pid = spawn({program}, env);
-        return pid > 0 && notify.waitReady(10s);
-    }
-    // Runs the program once more with these arguments, in the same environment: a later
-    // launch that hands its request over. Returns the launcher's PID.
-    pid_t launch(const char* program, const std::vector<std::string>& args) const {
-        std::vector<std::string> all{program};
-        all.insert(all.end(), args.begin(), args.end());
-        return spawn(all, env);
-    }
-    pid_t id() const { return pid; }
-
-private:
-    ScratchDir runtime;
-    NotifySocket notify;
-    std::vector<std::string> env;
-    pid_t pid = -1;
-};
-
 void BM_StartToReady(benchmark::State& state, const char* program) {
     double rss = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::optional<Started> process(std::in_place);
+        std::optional<ReadyProcess> process(std::in_place, ReadyProcess::Runtime::own);
         state.ResumeTiming();
-        const bool ready = process->start(program);
+        const bool ready = process->start(program, 10s);
         state.PauseTiming();
         if (!ready) {
             fail(state, std::string(program) + " sent no READY=1 within 10 s");
@@ -104,7 +71,7 @@ void BM_StartToReady(benchmark::State& state, const char* program) {
 }
 
 // Launches `pixelmarque open` with these files; the launcher's PID.
-pid_t launchOpen(const Started& app, const std::vector<std::string>& files) {
+pid_t launchOpen(const ReadyProcess& app, const std::vector<std::string>& files) {
     std::vector<std::string> args{"open"};
     args.insert(args.end(), files.begin(), files.end());
     return app.launch(PM_APP_PATH, args);
@@ -125,7 +92,7 @@ std::string checkOpened(bool shown, pid_t launcher, WindowWatch& watch) {
 }
 
 // Opens editors outside any timing.
-std::string openEditors(const Started& app, WindowWatch& watch,
+std::string openEditors(const ReadyProcess& app, WindowWatch& watch,
                         const std::vector<std::string>& files) {
     const pid_t launcher = launchOpen(app, files);
     return checkOpened(watch.waitMapped(files.size(), 60s), launcher, watch);
@@ -161,8 +128,8 @@ void timeRequestToEditor(benchmark::State& state, const std::vector<std::string>
     if (!loadFor(state, wanted, load))
         return;
     WindowWatch watch;
-    Started app;
-    if (!watch.ok() || !app.start(PM_APP_PATH)) {
+    ReadyProcess app(ReadyProcess::Runtime::own);
+    if (!watch.ok() || !app.start(PM_APP_PATH, 10s)) {
         fail(state, "no X server, or pixelmarque did not start");
         return;
     }
@@ -257,8 +224,8 @@ void BM_PeerFullScreen(benchmark::State& state, Peer peer, Load wanted) {
 
 void BM_TwentyEditors(benchmark::State& state, const char* file) {
     WindowWatch watch;
-    Started app;
-    if (!watch.ok() || !app.start(PM_APP_PATH)) {
+    ReadyProcess app(ReadyProcess::Runtime::own);
+    if (!watch.ok() || !app.start(PM_APP_PATH, 10s)) {
         fail(state, "no X server, or pixelmarque did not start");
         return;
     }
@@ -324,8 +291,8 @@ bool cancelOverlay(OverlayWatch& overlay) {
 
 void BM_RequestToOverlay(benchmark::State& state) {
     OverlayWatch overlay;
-    Started app;
-    if (!overlay.ok() || !app.start(PM_APP_PATH)) {
+    ReadyProcess app(ReadyProcess::Runtime::own);
+    if (!overlay.ok() || !app.start(PM_APP_PATH, 10s)) {
         fail(state, "no X server, or pixelmarque did not start");
         return;
     }

@@ -262,4 +262,44 @@ private:
     pid_t pid = -1;
 };
 
+// A program started with our environment but for `set`, and waited for until it announces
+// readiness on a NOTIFY_SOCKET of its own; stopped by its PID at the end. With Runtime::own it
+// also gets a runtime folder of its own, so that the app becomes the instance there; with
+// Runtime::session it shares the session's, as a user's later launches do.
+class ReadyProcess {
+public:
+    enum class Runtime { own, session };
+
+    explicit ReadyProcess(Runtime runtime, std::map<std::string, std::string> set = {})
+        : notify(scratch.path() + "/notify") {
+        set["NOTIFY_SOCKET"] = notify.path();
+        if (runtime == Runtime::own)
+            set["XDG_RUNTIME_DIR"] = scratch.path();
+        env = environmentWith(set);
+    }
+    ~ReadyProcess() { stop(pid); }
+    ReadyProcess(const ReadyProcess&) = delete;
+    ReadyProcess& operator=(const ReadyProcess&) = delete;
+
+    // Starts the program and waits for its readiness message.
+    bool start(const std::string& program, std::chrono::milliseconds timeout) {
+        pid = spawn({program}, env);
+        return pid > 0 && notify.waitReady(timeout);
+    }
+    // Runs the program once more with these arguments, in the same environment: a later
+    // launch that hands its request over. Returns the launcher's PID.
+    pid_t launch(const std::string& program, const std::vector<std::string>& args) const {
+        std::vector<std::string> all{program};
+        all.insert(all.end(), args.begin(), args.end());
+        return spawn(all, env);
+    }
+    pid_t id() const { return pid; }
+
+private:
+    ScratchDir scratch;
+    NotifySocket notify;
+    std::vector<std::string> env;
+    pid_t pid = -1;
+};
+
 } // namespace bench

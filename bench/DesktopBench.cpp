@@ -50,47 +50,18 @@ std::string qtPlatform() {
     return desktopName() == "x11" ? "xcb" : "wayland";
 }
 
-// The app, started once per benchmark with the session's environment and waited for until it
-// says it is ready; stopped by its PID at the end. The desktop's runtime folder is the rig's
-// own, so the app becomes the instance there.
-class App {
-public:
-    App()
-        : notify(scratch.path() + "/notify")
-        , env(environmentWith(
-              {{"NOTIFY_SOCKET", notify.path()}, {"QT_QPA_PLATFORM", qtPlatform()}})) {}
-    ~App() { stop(pid); }
-    App(const App&) = delete;
-    App& operator=(const App&) = delete;
-
-    bool start() {
-        pid = spawn({PM_APP_PATH}, env);
-        return pid > 0 && notify.waitReady(30s);
-    }
-    pid_t launch(const std::vector<std::string>& args) const {
-        std::vector<std::string> all{PM_APP_PATH};
-        all.insert(all.end(), args.begin(), args.end());
-        return spawn(all, env);
-    }
-    pid_t id() const { return pid; }
-
-private:
-    ScratchDir scratch;
-    NotifySocket notify;
-    std::vector<std::string> env;
-    pid_t pid = -1;
-};
-
+// The app, started once per benchmark with the session's environment; its runtime folder is
+// the rig's own, so the app becomes the instance there.
 struct Session {
     std::unique_ptr<DesktopWindows> windows = desktopWindows();
-    App app;
+    ReadyProcess app{ReadyProcess::Runtime::session, {{"QT_QPA_PLATFORM", qtPlatform()}}};
 };
 
 // The desktop and the app both up, or the reason they are not.
 std::string startSession(Session& session) {
     if (!session.windows || !session.windows->ok())
         return "the desktop's window list is out of reach (" + desktopName() + ")";
-    if (!session.app.start())
+    if (!session.app.start(PM_APP_PATH, 30s))
         return "pixelmarque did not start";
     return {};
 }
@@ -181,7 +152,7 @@ void BM_DesktopRequestToOverlay(benchmark::State& state) {
     settle(app);
     for (auto _ : state) {
         const std::set<std::string> before = idsOf(*session.windows);
-        const pid_t launcher = session.app.launch({"capture", "area"});
+        const pid_t launcher = session.app.launch(PM_APP_PATH, {"capture", "area"});
         const auto isOverlay = [&](const ShownWindow& window) {
             return !before.contains(window.id) && window.title == overlayTitle && window.width > 0;
         };
@@ -215,7 +186,7 @@ void BM_DesktopRequestToEditor(benchmark::State& state) {
     settle(app);
     for (auto _ : state) {
         const std::set<std::string> before = idsOf(*session.windows);
-        const pid_t launcher = session.app.launch({"capture", "screen"});
+        const pid_t launcher = session.app.launch(PM_APP_PATH, {"capture", "screen"});
         // An editor: a window of the app's titled as one and larger than the stand-in for a
         // tray, which also comes back after a capture.
         const auto isEditor = [&](const ShownWindow& window) {
