@@ -5,8 +5,8 @@
 
 #include "app/AppIcons.h"
 #include "app/FallbackWindow.h"
-#include "app/StatusNotifierMenuItem.h"
 #include "platform/DisplayServer.h"
+#include "platform/xdg/StatusNotifierMenuItem.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
-#include "app/StatusNotifierMenuItem.h"
+#include "platform/xdg/StatusNotifierMenuItem.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
