@@ -2,13 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 #include "capture/XcbImageReader.h"
-#include "imageio/PixelMemory.h"
 
 #include <xcb/shm.h>
 
 #include <QSysInfo>
 
-#include <cerrno>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <tuple>
@@ -91,29 +89,29 @@ bool shmUsable(xcb_connection_t* connection) {
                        (version->major_version == 1 && version->minor_version >= 2));
 }
 
-// The segment's pixels copied by the kernel into memory of our own rather than mapped: its
-// pages were never in our page tables, and entering them (4 KiB each, shared memory having no
-// larger ones) costs more than the copy.
-std::optional<QImage> copyOut(int fd, std::size_t size, QSize imageSize,
-                              const PixelLayout& layout) {
-    // In huge pages where the kernel offers them: first touching 8,000 small ones would cost more
-    // than the copy.
-    const PixelMemory memory = allocatePixelMemory(size);
-    if (!memory.address)
+struct SegmentMapping {
+    void* address = nullptr;
+    std::size_t length = 0;
+};
+
+void unmapSegment(void* mapping) {
+    auto* segment = static_cast<SegmentMapping*>(mapping);
+    ::munmap(segment->address, segment->length);
+    delete segment;
+}
+
+// The segment itself becomes the image: its pages, which the server has just filled, are
+// entered into our page tables in one call. A copy would first have to fault in as many fresh
+// pages of our own, which on virtual machines costs more than the server's copy did.
+std::optional<QImage> mapSegment(int fd, std::size_t size, QSize imageSize,
+                                 const PixelLayout& layout) {
+    void* address =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+    if (address == MAP_FAILED)
         return std::nullopt;
-    auto* bytes = static_cast<uchar*>(memory.address);
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t got = ::pread(fd, bytes + done, size - done, off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            releasePixelMemory(new PixelMemory(memory));
-            return std::nullopt;
-        }
-        done += std::size_t(got);
-    }
-    return QImage(bytes, imageSize.width(), imageSize.height(), layout.bytesPerLine, layout.format,
-                  releasePixelMemory, new PixelMemory(memory));
+    return QImage(static_cast<uchar*>(address), imageSize.width(), imageSize.height(),
+                  layout.bytesPerLine, layout.format, unmapSegment,
+                  new SegmentMapping{address, size});
 }
 
 // A memfd segment, passed to the server by descriptor: nothing is left behind in the System V
@@ -145,7 +143,7 @@ std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_drawable_
         xcb_shm_detach(connection, segment);
     std::optional<QImage> image;
     if (reply)
-        image = copyOut(fd, size, rect.size(), layout);
+        image = mapSegment(fd, size, rect.size(), layout);
     ::close(fd);
     return image;
 }
