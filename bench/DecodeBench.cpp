@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 #include "BenchFixtures.h"
+#include "imageio/BmpImage.h"
 #include "imageio/ImageLoader.h"
 #include "imageio/PngDecoder.h"
 #include "imageio/PngEncoder.h"
@@ -38,12 +39,23 @@ QByteArray jpegBytes(const char* file) {
     return bytes;
 }
 
-// The screenshot as the capture tool writes it: for a person, or for the app to read once.
-QByteArray captureBytes(const char* file, PngEncoder::Compression compression) {
+// The screenshot as the capture tool writes it for a person: a PNG.
+QByteArray captureBytes(const char* file) {
     const std::optional<QByteArray> bytes =
-        PngEncoder::encode(fixtureImage(file), 72, PngEncoder::automaticParts, {}, compression);
+        PngEncoder::encode(fixtureImage(file), 72, PngEncoder::automaticParts, {},
+                           PngEncoder::Compression::small);
     if (!bytes)
         std::abort();
+    return *bytes;
+}
+
+// ... and for the app to read once: a plain BMP of the pixels.
+QByteArray privateCaptureBytes(const char* file) {
+    const QImage& image = fixtureImage(file);
+    std::optional<QByteArray> bytes = BmpImage::header(image.size(), 72);
+    if (!bytes)
+        std::abort();
+    bytes->append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
     return *bytes;
 }
 
@@ -126,9 +138,9 @@ void registerAll() {
         if (!std::string(fixture.name).ends_with("4k"))
             continue;
         captures.emplace_back(std::string(fixture.name) + "-capture",
-                              captureBytes(fixture.file, PngEncoder::Compression::small));
+                              captureBytes(fixture.file));
         captures.emplace_back(std::string(fixture.name) + "-capture-private",
-                              captureBytes(fixture.file, PngEncoder::Compression::fast));
+                              privateCaptureBytes(fixture.file));
     }
     for (const auto& [name, bytes] : captures) {
         benchmark::RegisterBenchmark(("BM_DecodeImage/" + name).c_str(), BM_DecodeImage, bytes)

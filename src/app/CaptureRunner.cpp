@@ -58,7 +58,7 @@ QString captureFolderName() {
 
 QString newCaptureFileName() {
     return QStringLiteral("pixelmarque-") +
-           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".bmp");
 }
 
 } // namespace

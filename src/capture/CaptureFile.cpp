@@ -65,14 +65,16 @@ std::optional<QString> checkCaptureTarget(const QString& path) {
     return checkExisting(path);
 }
 
-std::optional<QString> writeCaptureFile(const QString& path, const QByteArray& bytes) {
+std::optional<QString> writeCaptureFile(const QString& path,
+                                        std::span<const QByteArrayView> pieces, bool flushed) {
     // Checked again: the target may have changed while the user was selecting.
     if (std::optional<QString> problem = checkExisting(path))
         return problem;
     AtomicFileWriter writer(path);
     writer.setMode(0600);
     writer.setTemporaryPrefix(QStringLiteral(".pixelmarque-screencapture-"));
-    const std::optional<AtomicFileWriter::Failure> failure = writer.write(bytes);
+    writer.setFlushedToDisk(flushed);
+    const std::optional<AtomicFileWriter::Failure> failure = writer.write(pieces);
     if (!failure)
         return std::nullopt;
     const QString reason = describe(failure->error);

@@ -119,13 +119,15 @@ int save(const ScreenShot& shot, const QRect& rect, const QString& path) {
     // A screen Qt shows at twice the pixels per point is recorded at 144 dpi, so that the app
     // opens the capture at the size the user saw.
     const CapturedPixels captured = shot.pixels(rect);
-    const std::optional<QByteArray> bytes = encodeCapture(
-        captured.image, 72.0 * captured.devicePixelRatio, captureFileUseFromEnvironment());
+    const CaptureFileUse use = captureFileUseFromEnvironment();
+    const std::optional<CaptureBytes> bytes =
+        encodeCapture(captured.image, 72.0 * captured.devicePixelRatio, use);
     if (!bytes) {
         report(QStringLiteral("l'encodage de l'image a échoué."));
         return failed;
     }
-    if (const std::optional<QString> problem = writeCaptureFile(path, *bytes)) {
+    if (const std::optional<QString> problem =
+            writeCaptureFile(path, bytes->pieces(), use == CaptureFileUse::kept)) {
         report(*problem);
         return failed;
     }

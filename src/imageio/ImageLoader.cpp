@@ -3,6 +3,7 @@
 
 #include "imageio/ImageLoader.h"
 
+#include "imageio/BmpImage.h"
 #include "imageio/DecodeLimits.h"
 #include "imageio/ImageResolution.h"
 #include "imageio/JpegDecoder.h"
@@ -143,8 +144,11 @@ QImage readWithQt(const QByteArray& bytes) {
 // Screenshots are 8-bit RGB(A) PNGs, which the fast path decodes several times quicker than
 // Qt's reader, to the same image. libpng takes every other PNG and libjpeg every JPEG, as Qt's
 // reader would by their signatures, and both give every kind exactly (16-bit colour keys, which
-// Qt 6.4 gets wrong, included) and judge a damaged file by the decoder's own account.
+// Qt 6.4 gets wrong, included) and judge a damaged file by the decoder's own account. The
+// capture tool's file for the app, a plain 32-bit BMP, is taken as it is, without a copy.
 QImage decodeFirstImage(const QByteArray& bytes) {
+    if (std::optional<QImage> bmp = BmpImage::read(bytes))
+        return std::move(*bmp);
     PngDecoding png = decodePng(bytes);
     if (png.outcome == PngDecoding::Outcome::decoded)
         return std::move(png.image);

@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 // Qt's readers cannot say that a file has no resolution (they fill in a screen default), so the
@@ -18,6 +20,7 @@ constexpr double centimetresPerInch = 2.54;
 
 const QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
 const QByteArrayView jpegStart("\xFF\xD8", 2);
+const QByteArrayView bmpSignature("BM", 2);
 const QByteArrayView tiffBigEndian("MM\0*", 4);
 const QByteArrayView tiffLittleEndian("II*\0", 4);
 const QByteArrayView jfifId("JFIF\0", 5);
@@ -185,9 +188,26 @@ std::optional<double> jpegDpi(QByteArrayView bytes) {
     return exif.isEmpty() ? std::nullopt : tiffDpi(exif);
 }
 
+// BITMAPINFOHEADER and its later versions; the old OS/2 header has no resolution.
+std::optional<double> bmpDpi(QByteArrayView bytes) {
+    const ByteReader bmp(bytes, false);
+    if (!bmp.fits(14, 28) || bmp.u32(14) < 40)
+        return std::nullopt;
+    const auto perMetre = static_cast<qint32>(bmp.u32(38));
+    if (perMetre == 0)
+        return std::nullopt;
+    return wholeDpiIfStoredAsSuch(perMetre, metresPerInch);
+}
+
 } // namespace
 
+quint32 pixelsPerMetre(double dpi) {
+    return quint32(std::clamp(std::round(dpi / metresPerInch), 1.0, double(INT_MAX)));
+}
+
 std::optional<double> storedHorizontalDpi(QByteArrayView bytes) {
+    if (bytes.startsWith(bmpSignature))
+        return bmpDpi(bytes);
     if (bytes.startsWith(pngSignature))
         return pngDpi(bytes);
     if (bytes.startsWith(jpegStart))

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(tool.hints(), QStringList{"private"});
         const QString output = got.back();
         static const QRegularExpression name(
-            "^pixelmarque-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$");
+            "^pixelmarque-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.bmp$");
         QVERIFY2(name.match(QFileInfo(output).fileName()).hasMatch(), qPrintable(output));
         QCOMPARE(QFileInfo(output).absolutePath(), capturesFolder());
         struct stat info {};

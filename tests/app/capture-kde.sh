@@ -87,7 +87,7 @@ calls_more_than() { [ "$(calls "$1")" -gt "$2" ]; }
 
 no_capture_file_left() {
     local left
-    left=$(find "$HOME" "$XDG_RUNTIME_DIR" -name 'pixelmarque-*.png' -o -name 'Screenshot_*.png' 2>/dev/null)
+    left=$(find "$HOME" "$XDG_RUNTIME_DIR" -name 'pixelmarque-*.bmp' -o -name 'pixelmarque-*.png' -o -name 'Screenshot_*.png' 2>/dev/null)
     [ -z "$left" ] || fail "$1: capture files left: $left"
 }
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Pixelmarque developers
 
 // How the tool writes its file for a person and for the app: the same image either way, the
-// person's file near the size of Qt's own PNG, the app's for speed.
+// person's file a PNG near the size of Qt's own, the app's a plain BMP.
 #include "capture/CaptureEncoding.h"
 
 #include <QBuffer>
@@ -21,11 +21,21 @@ QImage fixture(const char* name) {
     return image;
 }
 
-QImage read(const QByteArray& bytes) {
+QByteArray joined(const CaptureBytes& bytes) {
+    QByteArray all;
+    for (const QByteArrayView& piece : bytes.pieces())
+        all += piece;
+    return all;
+}
+
+// Read by Qt's own reader for the format that the bytes say they are.
+QImage read(const QByteArray& bytes, const QByteArray& format) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
+    QImageReader reader(&buffer);
+    if (reader.format() != format)
+        return {};
     return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -66,26 +76,39 @@ private slots:
         QFETCH(QString, file);
         const QImage image = fixture(file.toUtf8().constData());
         QVERIFY(!image.isNull());
-        const std::optional<QByteArray> kept = encodeCapture(image, 144, CaptureFileUse::kept);
-        const std::optional<QByteArray> forApp =
+        const std::optional<CaptureBytes> kept = encodeCapture(image, 144, CaptureFileUse::kept);
+        const std::optional<CaptureBytes> forApp =
             encodeCapture(image, 144, CaptureFileUse::readOnceByApp);
         QVERIFY(kept && forApp);
+        const QByteArray keptFile = joined(*kept);
+        const QByteArray appFile = joined(*forApp);
 
-        for (const QByteArray* bytes : {&*kept, &*forApp}) {
-            const QImage back = read(*bytes);
-            QCOMPARE(back, image);
-            QCOMPARE(back.dotsPerMeterX(), 5669); // 144 dpi
-            QCOMPARE(back.dotsPerMeterY(), 5669);
+        const QImage backFromPng = read(keptFile, "png");
+        const QImage backFromBmp = read(appFile, "bmp");
+        for (const QImage* back : {&backFromPng, &backFromBmp}) {
+            QCOMPARE(*back, image);
+            QCOMPARE(back->dotsPerMeterX(), 5669); // 144 dpi
+            QCOMPARE(back->dotsPerMeterY(), 5669);
         }
-        // A person's file is about as small as Qt's own; the app's is written for speed, the
-        // fastest deflate level (FLG 0x01 after CMF 0x78), which makes it larger.
+        // A person's file is about as small as Qt's own; the app's holds every pixel as it is.
         const qsizetype qt = qtPngSize(image);
-        QVERIFY2(kept->size() <= qt * 110 / 100,
-                 qPrintable(QStringLiteral("%1 bytes, Qt %2").arg(kept->size()).arg(qt)));
-        QVERIFY(forApp->contains(QByteArray("IDAT\x78\x01", 6)));
-        QVERIFY(!kept->contains(QByteArray("IDAT\x78\x01", 6)));
-        QVERIFY2(forApp->size() > kept->size(),
-                 qPrintable(QStringLiteral("%1 / %2").arg(forApp->size()).arg(kept->size())));
+        QVERIFY2(keptFile.size() <= qt * 110 / 100,
+                 qPrintable(QStringLiteral("%1 bytes, Qt %2").arg(keptFile.size()).arg(qt)));
+        QCOMPARE(appFile.size(), 64 + image.sizeInBytes());
+    }
+
+    // An area of the screen is a view into the whole picture, its rows apart in memory: the
+    // app's file has the area's rows, one after the other.
+    void areaOfAWiderPicture() {
+        const QImage screen = fixture("desktop-textured-640x400.png");
+        const QRect area(101, 37, 203, 150);
+        const QImage view(screen.constBits() + area.y() * screen.bytesPerLine() + area.x() * 4,
+                          area.width(), area.height(), screen.bytesPerLine(),
+                          QImage::Format_RGB32);
+        const std::optional<CaptureBytes> forApp =
+            encodeCapture(view, 72, CaptureFileUse::readOnceByApp);
+        QVERIFY(forApp);
+        QCOMPARE(read(joined(*forApp), "bmp"), screen.copy(area));
     }
 };
 

@@ -26,6 +26,10 @@ void writePlain(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+std::optional<QString> writeOne(const QString& path, QByteArrayView bytes) {
+    return writeCaptureFile(path, std::span(&bytes, 1), true);
+}
+
 // Every name in the folder, hidden ones included.
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -47,7 +51,7 @@ private slots:
     void writesTheBytesPrivately() {
         const QString target = folder->filePath("capture.png");
         QVERIFY(!checkCaptureTarget(target));
-        QVERIFY(!writeCaptureFile(target, "new bytes"));
+        QVERIFY(!writeOne(target, "new bytes"));
         QCOMPARE(readAll(target), QByteArray("new bytes"));
         QCOMPARE(QFileInfo(target).permissions() &
                      ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
@@ -56,11 +60,30 @@ private slots:
         QCOMPARE(entries(folder->path()), QStringList{"capture.png"});
     }
 
+    // The app's file comes in pieces (a header, then the screen's rows) and is not flushed to
+    // disk; it is whole all the same, and as private.
+    void writesPiecesInOrder_data() {
+        QTest::addColumn<bool>("flushed");
+        QTest::newRow("flushed") << true;
+        QTest::newRow("not flushed") << false;
+    }
+    void writesPiecesInOrder() {
+        QFETCH(bool, flushed);
+        const QString target = folder->filePath("capture.bmp");
+        const QByteArray rows(3 * 1024 * 1024 + 5, 'r');
+        const std::vector<QByteArrayView> pieces{"head", "", rows, "tail"};
+        QVERIFY(!writeCaptureFile(target, pieces, flushed));
+        QCOMPARE(readAll(target), "head" + rows + "tail");
+        QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+        QCOMPARE(entries(folder->path()), QStringList{"capture.bmp"});
+    }
+
     void replacesAnOldCapture() {
         const QString target = folder->filePath("capture.png");
         writePlain(target, "old bytes, longer than the new ones");
         QVERIFY(!checkCaptureTarget(target));
-        QVERIFY(!writeCaptureFile(target, "new"));
+        QVERIFY(!writeOne(target, "new"));
         QCOMPARE(readAll(target), QByteArray("new"));
         QCOMPARE(entries(folder->path()), QStringList{"capture.png"});
     }
@@ -68,7 +91,7 @@ private slots:
     void relativePathLandsInTheCurrentFolder() {
         const QString previous = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder->path()));
-        const auto problem = writeCaptureFile("here.png", "bytes");
+        const auto problem = writeOne("here.png", "bytes");
         QDir::setCurrent(previous);
         QVERIFY(!problem);
         QCOMPARE(readAll(folder->filePath("here.png")), QByteArray("bytes"));
@@ -118,7 +141,7 @@ private slots:
         QVERIFY(early);
         QVERIFY2(early->contains(mentions), qPrintable(*early));
         QVERIFY(!early->contains('\n'));
-        QVERIFY(writeCaptureFile(target, "capture"));
+        QVERIFY(writeOne(target, "capture"));
         QCOMPARE(readAll(victim), QByteArray("precious"));
         QVERIFY(!QFileInfo::exists(absent));
         if (kind == "link" || kind == "dangling")
@@ -134,7 +157,7 @@ private slots:
         QVERIFY(!checkCaptureTarget(target));
         QVERIFY(QFile::link(victim, target));
         QCOMPARE(::lchown(QFile::encodeName(target).constData(), 65534, 65534), 0);
-        const std::optional<QString> problem = writeCaptureFile(target, "capture");
+        const std::optional<QString> problem = writeOne(target, "capture");
         QVERIFY(problem);
         QVERIFY(problem->contains("lien symbolique"));
         QCOMPARE(readAll(victim), QByteArray("precious"));
@@ -148,14 +171,14 @@ private slots:
         const QString target = folder->filePath("capture.png");
         QVERIFY(QFile::link("named.png", target));
         QVERIFY(!checkCaptureTarget(target));
-        QVERIFY(!writeCaptureFile(target, "capture"));
+        QVERIFY(!writeOne(target, "capture"));
         QCOMPARE(readAll(named), QByteArray("capture"));
         QVERIFY(QFileInfo(target).isSymLink());
     }
 
     // /proc takes no new files, not even from root, so the failure comes from creating the file.
     void folderThatTakesNoFiles() {
-        const std::optional<QString> problem = writeCaptureFile("/proc/capture.png", "capture");
+        const std::optional<QString> problem = writeOne("/proc/capture.png", "capture");
         QVERIFY(problem);
         QVERIFY2(problem->contains("/proc"), qPrintable(*problem));
         QVERIFY(!QFileInfo::exists("/proc/capture.png"));

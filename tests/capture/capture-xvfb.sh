@@ -79,12 +79,13 @@ full_screen() {
     # The same through plain GetImage, as without MIT-SHM.
     PIXELMARQUE_CAPTURE_SHM=0 "$tool" -x "$work/getimage.png"
     same_pixels "$work/root.png" "$work/getimage.png" "full screen without MIT-SHM"
-    # The app's own file, read once and deleted: written for speed, the same image.
-    pngcheck -v "$work/full.png" | grep -q 'superfast compression' && fail "a kept file written for speed"
-    PIXELMARQUE_CAPTURE_FILE=private "$tool" -x -m "$work/private.png"
-    pngcheck -v "$work/private.png" | grep -q 'superfast compression' || fail "private file not written for speed"
-    same_pixels "$work/full.png" "$work/private.png" "the app's private file"
-    pngcheck -v "$work/private.png" | grep -q 'pHYs.*2835x2835 pixels/meter' || fail "private file not at 72 dpi"
+    # The app's own file, read once and deleted: a plain BMP of the same image, 64 bytes of header
+    # and then the pixels, 4 bytes each.
+    PIXELMARQUE_CAPTURE_FILE=private "$tool" -x -m "$work/private.bmp"
+    [ "$(identify -format "%m %z" "$work/private.bmp")" = "BMP3 8" ] || fail "private file not a plain BMP"
+    [ "$(stat -c %s "$work/private.bmp")" = $((64 + 1600 * 1000 * 4)) ] || fail "private file not of raw pixels"
+    same_pixels "$work/full.png" "$work/private.bmp" "the app's private file"
+    [ "$(dpi_of "$work/private.bmp")" = 72 ] || fail "private file not at 72 dpi"
     echo "ok full screen: 1600x1000 equal to import's, pHYs 72 dpi, MIT-SHM and GetImage alike, the app's file too"
 }
 
@@ -277,9 +278,9 @@ high_density() {
     "$tool" -x -m "$work/hidpi.png"
     same_pixels "$work/root.png" "$work/hidpi.png" "capture at ratio 2"
     [ "$(dpi_of "$work/hidpi.png")" = 144 ] || fail "ratio 2 gave $(dpi_of "$work/hidpi.png") dpi"
-    PIXELMARQUE_CAPTURE_FILE=private "$tool" -x -m "$work/hidpi-private.png"
-    same_pixels "$work/hidpi.png" "$work/hidpi-private.png" "the app's private file at ratio 2"
-    [ "$(dpi_of "$work/hidpi-private.png")" = 144 ] || fail "the app's file at ratio 2 is not at 144 dpi"
+    PIXELMARQUE_CAPTURE_FILE=private "$tool" -x -m "$work/hidpi-private.bmp"
+    same_pixels "$work/hidpi.png" "$work/hidpi-private.bmp" "the app's private file at ratio 2"
+    [ "$(dpi_of "$work/hidpi-private.bmp")" = 144 ] || fail "the app's file at ratio 2 is not at 144 dpi"
     first_frame 16 "first frame at ratio 2"
     start -i -x "$work/hidpi-area.png"
     wait_overlays

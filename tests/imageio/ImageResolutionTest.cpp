@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -128,7 +129,20 @@ private slots:
         image.setDotsPerMeterY(5669);
         QTest::newRow("tiff") << crafted::written(image, "tiff") << Dpi(144);
         QTest::newRow("gif") << crafted::written(image, "gif") << Dpi();
-        QTest::newRow("bmp") << crafted::written(image, "bmp") << Dpi();
+        const QByteArray bmp = crafted::written(image, "bmp");
+        QTest::newRow("bmp") << bmp << Dpi(144);
+        // Pixels per metre at offset 38 of the file (BITMAPINFOHEADER).
+        const auto bmpPerMetre = [&bmp](qint32 perMetre) {
+            QByteArray changed = bmp;
+            qToLittleEndian(perMetre, changed.data() + 38);
+            return changed;
+        };
+        QTest::newRow("bmp 96 dpi, truncating writer") << bmpPerMetre(3779) << Dpi(96);
+        QTest::newRow("bmp without resolution") << bmpPerMetre(0) << Dpi();
+        QByteArray os2 = bmp;
+        qToLittleEndian(quint32(12), os2.data() + 14); // BITMAPCOREHEADER: no resolution field
+        QTest::newRow("bmp with the OS/2 header") << os2 << Dpi();
+        QTest::newRow("bmp cut in its header") << bmp.left(40) << Dpi();
         QTest::newRow("empty") << QByteArray() << Dpi();
         QTest::newRow("signature only") << QByteArray("\x89PNG\r\n\x1a\n", 8) << Dpi();
         QTest::newRow("jpeg start only") << QByteArray("\xFF\xD8\xFF", 3) << Dpi();

@@ -41,6 +41,11 @@ AtomicFileWriter::AtomicFileWriter(QString path)
     : target(std::move(path)) {}
 
 std::optional<AtomicFileWriter::Failure> AtomicFileWriter::write(QByteArrayView bytes) const {
+    return write(std::span(&bytes, 1));
+}
+
+std::optional<AtomicFileWriter::Failure>
+AtomicFileWriter::write(std::span<const QByteArrayView> pieces) const {
     using Step = Failure::Step;
     std::variant<QString, LinkRefusal> followed = followOwnLinks(target);
     if (auto* refusal = std::get_if<LinkRefusal>(&followed))
@@ -62,10 +67,14 @@ std::optional<AtomicFileWriter::Failure> AtomicFileWriter::write(QByteArrayView 
     if (!file.isOpen())
         return Failure{Step::create, errno, {}};
     const QByteArray native = QFile::encodeName(temporary);
-    int error = SystemCalls::writeAll(file.get(), bytes);
+    int error = 0;
+    for (const QByteArrayView& piece : pieces) {
+        if (error == 0)
+            error = SystemCalls::writeAll(file.get(), piece);
+    }
     if (error == 0 && bits && ::fchmod(file.get(), *bits) != 0)
         error = errno;
-    if (error == 0 && ::fsync(file.get()) != 0)
+    if (error == 0 && flushedToDisk && ::fsync(file.get()) != 0)
         error = errno;
     if (!file.close() && error == 0)
         error = errno;

@@ -12,12 +12,13 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 // Writes a whole file so that it is either complete or not there: the bytes go to a new file of
 // a random hidden name beside the target, created exclusively and without following links; they
-// are flushed to disk, and the new file is renamed over the target. A failure leaves neither the
-// new file nor any change at the target. The save, the capture tool and the autostart entry all
-// write through this class.
+// are flushed to disk (unless told otherwise), and the new file is renamed over the target. A
+// failure leaves neither the new file nor any change at the target. The save, the capture tool
+// and the autostart entry all write through this class.
 //
 // Links at the target follow the one rule of LinkRule.h: the user's own link to a regular file is
 // followed and the file it names is replaced (the link stays a link); any other link is refused
@@ -44,12 +45,18 @@ public:
     // Runs once the new file is complete, just before the rename; an errno other than 0 stops
     // the write as a failed replace.
     void setBeforeReplace(std::function<int()> step) { beforeReplace = std::move(step); }
+    // Whether the new file is flushed to disk before the rename, as it is unless told otherwise:
+    // a file that its reader takes and deletes at once has no use for the trip.
+    void setFlushedToDisk(bool flushed) { flushedToDisk = flushed; }
 
     std::optional<Failure> write(QByteArrayView bytes) const;
+    // The file made of `pieces` one after the other.
+    std::optional<Failure> write(std::span<const QByteArrayView> pieces) const;
 
 private:
     QString target;
     std::optional<mode_t> mode;
     QString temporaryPrefix = QStringLiteral(".pixelmarque-");
     std::function<int()> beforeReplace;
+    bool flushedToDisk = true;
 };
