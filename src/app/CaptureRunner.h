@@ -30,9 +30,10 @@ struct CaptureCommand {
 CaptureCommand captureCommand(CaptureKind kind);
 
 // Runs the screen capture tool, one capture at a time, and hands what it wrote to an editor.
-// The tool writes a PNG file at the path given last when the user completes the capture and
+// The tool writes an image file at the path given last when the user completes the capture and
 // nothing when they cancel. PIXELMARQUE_CAPTURE_FILE=private in its environment tells it the file
-// is read once and deleted, so it writes it for speed.
+// is read once and deleted, so it writes a plain BMP of the pixels, the quickest to write and to
+// read back.
 //
 // A tool that ends with no file after a failure (a status other than 0, or a crash) has the
 // alert "La capture a échoué : " followed by the last line it wrote on its standard error (its

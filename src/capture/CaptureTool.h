@@ -13,7 +13,7 @@
 // has passed, for a line or the end of standard input (SECONDS at most, a minute at the very
 // most) before it grabs: the app says so once its own windows and countdown are off the screen.
 // PIXELMARQUE_CAPTURE_FILE=private says the file is the app's, read once and deleted: it is then
-// written for speed rather than size (CaptureEncoding.h). PIXELMARQUE_CAPTURE_STATUS=1 has the
+// a plain BMP of the pixels rather than a small PNG (CaptureEncoding.h). PIXELMARQUE_CAPTURE_STATUS=1 has the
 // tool say on standard output, by the line "portal", that it starts waiting on the Screenshot
 // portal, and by "answered" that the portal has answered or the wait has failed.
 namespace CaptureTool {
