@@ -95,10 +95,14 @@ struct Frozen {
     std::optional<QPoint> pointer;
 };
 
+ScreenChoice screenChoice(const CaptureOptions& options) {
+    return options.mainScreenOnly ? ScreenChoice::primary : ScreenChoice::all;
+}
+
 Frozen freeze(const XcbConnection& connection, const CaptureOptions& options, bool allowShm) {
     XcbScreenGrabber grabber(connection, allowShm);
     Frozen frozen;
-    frozen.shot = grabber.grab(options.mainScreenOnly ? ScreenChoice::primary : ScreenChoice::all);
+    frozen.shot = grabber.grab(screenChoice(options));
     frozen.error = grabber.errorString();
     return frozen;
 }
@@ -147,8 +151,24 @@ void coverScreensOnWayland() {
     });
 }
 
-// What is left once Qt runs: the user's choice, then the file. On X11 (`connection` given) a
-// window chosen whole comes with its own pixels, even where another window lay over it.
+SelectionMode selectionMode(const CaptureOptions& options) {
+    return options.windowMode ? SelectionMode::window : SelectionMode::area;
+}
+
+// The user's choice on the overlays, which show `shot`, then the file. On X11 (`connection`
+// given) a window chosen whole comes with its own pixels, even where another window lay over it.
+int selectAndSave(InteractiveSelection& selection, ScreenShot& shot,
+                  const CaptureOptions& options, const XcbConnection* connection) {
+    coverScreensOnWayland();
+    const std::optional<QRect> chosen = selection.exec();
+    if (!chosen)
+        return 0;
+    if (const std::optional<WindowFrame> window = selection.chosenWindow(); window && connection)
+        showWindowOwnPixels(*connection, shot, *window, *chosen);
+    return save(shot, *chosen, options.outputPath);
+}
+
+// What is left once Qt runs and the screens are read: the user's choice, then the file.
 int chooseAndSave(Frozen& frozen, const CaptureOptions& options,
                   const XcbConnection* connection = nullptr) {
     if (!frozen.shot) {
@@ -156,21 +176,35 @@ int chooseAndSave(Frozen& frozen, const CaptureOptions& options,
         return failed;
     }
     ScreenShot& shot = *frozen.shot;
-    QRect rect = shot.bounds();
-    if (options.interactive) {
-        InteractiveSelection selection(
-            shot, std::move(frozen.windows),
-            options.windowMode ? SelectionMode::window : SelectionMode::area, frozen.pointer);
-        coverScreensOnWayland();
-        const std::optional<QRect> chosen = selection.exec();
-        if (!chosen)
-            return 0;
-        rect = *chosen;
-        if (const std::optional<WindowFrame> window = selection.chosenWindow();
-            window && connection)
-            showWindowOwnPixels(*connection, shot, *window, rect);
+    if (!options.interactive)
+        return save(shot, shot.bounds(), options.outputPath);
+    InteractiveSelection selection(shot.screens, std::move(frozen.windows),
+                                   selectionMode(options), frozen.pointer);
+    selection.showFrozen(shot);
+    return selectAndSave(selection, shot, options, connection);
+}
+
+// Where no compositing manager runs, a window that draws nothing leaves the screen beneath it as
+// it was, and nothing can change what it covers. The overlays are then mapped as soon as Qt runs
+// and the screens read under them, which freezes the screen at that moment: the overlays take
+// the screen without waiting for the X server's copy of it (tens of milliseconds at 4K), and
+// show the picture as soon as it comes. The windows and the pointer are read before the
+// overlays exist, so that none of ours is among them.
+int captureUnderOverlays(const XcbConnection& connection, const CaptureOptions& options,
+                         bool allowShm, Surroundings around) {
+    XcbScreenGrabber grabber(connection, allowShm);
+    std::vector<ScreenArea> screens = grabber.screens(screenChoice(options));
+    applyQtRatios(screens);
+    InteractiveSelection selection(screens, std::move(around.windows), selectionMode(options),
+                                   around.pointer);
+    selection.mapBlank();
+    std::optional<ScreenShot> shot = grabber.grab(std::move(screens));
+    if (!shot) {
+        report(grabber.errorString());
+        return failed;
     }
-    return save(shot, rect, options.outputPath);
+    selection.showFrozen(*shot);
+    return selectAndSave(selection, *shot, options, &connection);
 }
 
 // The app waits for the tool to end before it opens the capture, and Qt's teardown would spend
@@ -240,7 +274,7 @@ Frozen copyOutputs(const CaptureOptions& options, bool overlay, const QString& p
         frozen.error = QStringLiteral("%1 ; %2").arg(noPortal, grabber.errorString());
         return frozen;
     }
-    frozen.shot = grabber.grab(options.mainScreenOnly ? ScreenChoice::primary : ScreenChoice::all);
+    frozen.shot = grabber.grab(screenChoice(options));
     frozen.error = grabber.errorString();
     return frozen;
 }
@@ -298,9 +332,13 @@ int capture(char* program, const CaptureOptions& options) {
     // The overlays must appear on the X server we grab, whatever platform the caller set.
     qputenv("QT_QPA_PLATFORM", "xcb");
     const bool allowShm = qgetenv("PIXELMARQUE_CAPTURE_SHM") != QByteArrayLiteral("0");
-    // The server copies the screens while Qt starts; at 4K each takes tens of milliseconds.
-    std::future<Frozen> freezing =
-        std::async(std::launch::async, freeze, std::cref(connection), std::cref(options), allowShm);
+    const bool overlaysFirst = options.interactive && !connection.compositingManagerRuns();
+    // Otherwise the server copies the screens while Qt starts; at 4K each takes tens of
+    // milliseconds.
+    std::future<Frozen> freezing;
+    if (!overlaysFirst)
+        freezing = std::async(std::launch::async, freeze, std::cref(connection),
+                              std::cref(options), allowShm);
     std::future<Surroundings> surrounding;
     if (options.interactive)
         surrounding = std::async(std::launch::async, readSurroundings, std::cref(connection));
@@ -308,6 +346,8 @@ int capture(char* program, const CaptureOptions& options) {
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
+    if (overlaysFirst)
+        return endNow(captureUnderOverlays(connection, options, allowShm, surrounding.get()));
     Frozen frozen = freezing.get();
     // The X server counts in pixels only; how many make a point on each screen is Qt's say.
     if (frozen.shot)

@@ -16,10 +16,10 @@ constexpr int grabInterval = 25; // ms
 
 } // namespace
 
-InteractiveSelection::InteractiveSelection(const ScreenShot& shot,
+InteractiveSelection::InteractiveSelection(const std::vector<ScreenArea>& screens,
                                            std::vector<WindowFrame> windowsTopFirst,
                                            SelectionMode mode, std::optional<QPoint> pointer)
-    : model(boundingRect(shot.screens), std::move(windowsTopFirst), mode) {
+    : model(boundingRect(screens), std::move(windowsTopFirst), mode) {
     if (pointer)
         model.movePointer(*pointer);
     const OverlayWindow::Handlers handlers{
@@ -29,13 +29,22 @@ InteractiveSelection::InteractiveSelection(const ScreenShot& shot,
         [this] { finish(std::nullopt); },
         [this] { toggleMode(); },
     };
-    for (const ScreenArea& screen : shot.screens) {
-        overlays.push_back(
-            std::make_unique<OverlayWindow>(screen, shot.view(screen.geometry), handlers));
-    }
+    for (const ScreenArea& screen : screens)
+        overlays.push_back(std::make_unique<OverlayWindow>(screen, handlers));
 }
 
 InteractiveSelection::~InteractiveSelection() = default;
+
+void InteractiveSelection::mapBlank() {
+    for (const std::unique_ptr<OverlayWindow>& overlay : overlays)
+        overlay->show();
+    QGuiApplication::sync();
+}
+
+void InteractiveSelection::showFrozen(const ScreenShot& shot) {
+    for (std::size_t i = 0; i < overlays.size() && i < shot.screens.size(); ++i)
+        overlays[i]->setFrozen(shot.view(shot.screens[i].geometry));
+}
 
 std::optional<QRect> InteractiveSelection::exec() {
     refresh();

@@ -20,11 +20,19 @@
 // the pointer with its frame; Escape or a right click cancels.
 class InteractiveSelection final : public QObject {
 public:
-    // The overlays show `shot`'s own pixels, not copies: it must outlive this object.
-    InteractiveSelection(const ScreenShot& shot, std::vector<WindowFrame> windowsTopFirst,
-                         SelectionMode mode, std::optional<QPoint> pointer);
+    // One overlay for each of `screens`, as the picture to come will have them.
+    InteractiveSelection(const std::vector<ScreenArea>& screens,
+                         std::vector<WindowFrame> windowsTopFirst, SelectionMode mode,
+                         std::optional<QPoint> pointer);
     ~InteractiveSelection() override;
 
+    // Maps the overlays before they have a picture, once the X server has them on the screen:
+    // they draw nothing yet and leave the screen as it is, for it to be read under them. Only
+    // where no compositing manager runs, which would show them as empty windows.
+    void mapBlank();
+    // The frozen picture of the screens, shown from now on. The overlays show `shot`'s own
+    // pixels, not copies: it must outlive this object.
+    void showFrozen(const ScreenShot& shot);
     // Shows the overlays and runs until the user has chosen: the chosen rectangle on the
     // desktop (device pixels), or nothing when the user cancelled. The overlays are gone when
     // it returns.

@@ -52,9 +52,8 @@ void populate(QPainter& painter) {
 
 } // namespace
 
-OverlayWindow::OverlayWindow(const ScreenArea& area_, QImage frozen, Handlers handlers_)
+OverlayWindow::OverlayWindow(const ScreenArea& area_, Handlers handlers_)
     : area(area_)
-    , painter(std::move(frozen), area_.geometry.topLeft(), area_.devicePixelRatio)
     , handlers(std::move(handlers_)) {
     setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
     setTitle(QStringLiteral("pixelmarque-screencapture"));
@@ -68,6 +67,12 @@ OverlayWindow::OverlayWindow(const ScreenArea& area_, QImage frozen, Handlers ha
     setGeometry(logical);
 }
 
+void OverlayWindow::setFrozen(QImage frozen) {
+    painter.emplace(std::move(frozen), area.geometry.topLeft(), area.devicePixelRatio);
+    painted = false;
+    update();
+}
+
 void OverlayWindow::setView(const OverlayView& next) {
     if (next.mode != view.mode)
         setCursor(next.mode == SelectionMode::window ? Qt::PointingHandCursor : Qt::CrossCursor);
@@ -77,10 +82,19 @@ void OverlayWindow::setView(const OverlayView& next) {
         view = next;
         return;
     }
-    const QRegion damage = painter.damage(view, next);
+    const QRegion damage = painter->damage(view, next);
     view = next;
     if (!damage.isEmpty())
         update(scaled(damage, 1.0 / area.devicePixelRatio));
+}
+
+// Qt would otherwise flush its blank backing store on the first expose.
+bool OverlayWindow::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (!painter &&
+        (type == QEvent::Expose || type == QEvent::Paint || type == QEvent::UpdateRequest))
+        return true;
+    return QRasterWindow::event(event);
 }
 
 void OverlayWindow::paintEvent(QPaintEvent* event) {
@@ -92,7 +106,7 @@ void OverlayWindow::paintEvent(QPaintEvent* event) {
     // screen's larger scale.
     const double ratio = area.devicePixelRatio;
     target.scale(1.0 / ratio, 1.0 / ratio);
-    painter.paint(target, view, scaled(event->region(), ratio));
+    painter->paint(target, view, scaled(event->region(), ratio));
     painted = true;
 }
 

@@ -35,6 +35,13 @@ XcbConnection::~XcbConnection() {
         xcb_disconnect(connection);
 }
 
+bool XcbConnection::compositingManagerRuns() const {
+    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(number);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, atoms({selection})[0]), nullptr));
+    return owner && owner->owner != XCB_NONE;
+}
+
 std::vector<xcb_atom_t> XcbConnection::atoms(const QByteArrayList& names) const {
     std::vector<xcb_intern_atom_cookie_t> cookies;
     cookies.reserve(std::size_t(names.size()));

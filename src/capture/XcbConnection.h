@@ -38,6 +38,9 @@ public:
 
     // The atoms of `names`, in order, in one round trip; XCB_ATOM_NONE for any that failed.
     std::vector<xcb_atom_t> atoms(const QByteArrayList& names) const;
+    // Whether a compositing manager runs on the default screen: one owns _NET_WM_CM_S<screen>.
+    // It then draws every window itself, from pixmaps of its own.
+    bool compositingManagerRuns() const;
 
 private:
     xcb_connection_t* connection = nullptr;

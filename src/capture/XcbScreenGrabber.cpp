@@ -71,10 +71,19 @@ XcbScreenGrabber::XcbScreenGrabber(const XcbConnection& connection_, bool allowS
     , allowShm(allowShm_) {}
 
 std::optional<ScreenShot> XcbScreenGrabber::grab(ScreenChoice choice) {
-    ScreenShot shot;
-    shot.screens = monitors(connection);
+    return grab(screens(choice));
+}
+
+std::vector<ScreenArea> XcbScreenGrabber::screens(ScreenChoice choice) const {
+    std::vector<ScreenArea> all = monitors(connection);
     if (choice == ScreenChoice::primary)
-        shot.screens = {shot.screens[primaryScreenIndex(shot.screens)]};
+        return {all[primaryScreenIndex(all)]};
+    return all;
+}
+
+std::optional<ScreenShot> XcbScreenGrabber::grab(std::vector<ScreenArea> screens) {
+    ScreenShot shot;
+    shot.screens = std::move(screens);
     const QRect bounds = boundingRect(shot.screens);
     std::optional<QImage> image = readRootImage(connection, bounds, allowShm, error);
     if (!image)

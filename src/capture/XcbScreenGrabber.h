@@ -18,6 +18,11 @@ public:
     std::optional<ScreenShot> grab(ScreenChoice choice) override;
     QString errorString() const override { return error; }
 
+    // The two halves of grab(): the chosen monitors as the server describes them now, then the
+    // picture of `screens` (as they came from the first half, their ratios set by the caller).
+    std::vector<ScreenArea> screens(ScreenChoice choice) const;
+    std::optional<ScreenShot> grab(std::vector<ScreenArea> screens);
+
 private:
     const XcbConnection& connection;
     bool allowShm;

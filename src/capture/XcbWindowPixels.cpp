@@ -14,23 +14,18 @@
 
 namespace {
 
-// A compositing manager announces itself by owning _NET_WM_CM_S<screen>; it then redirects
-// every top-level window to a pixmap of its own, which the Composite extension names for us.
+// A compositing manager redirects every top-level window to a pixmap of its own, which the
+// Composite extension names for us.
 bool compositorRuns(const XcbConnection& connection) {
     xcb_connection_t* c = connection.get();
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_composite_id);
     if (!extension || !extension->present)
         return false;
-    const QByteArray selection = "_NET_WM_CM_S" + QByteArray::number(connection.screenNumber());
-    const xcb_get_selection_owner_cookie_t owner =
-        xcb_get_selection_owner(c, connection.atoms({selection})[0]);
     // NameWindowPixmap came with version 0.2.
     XcbReply<xcb_composite_query_version_reply_t> version(
         xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 4), nullptr));
-    XcbReply<xcb_get_selection_owner_reply_t> ownerReply(
-        xcb_get_selection_owner_reply(c, owner, nullptr));
-    return version && (version->major_version > 0 || version->minor_version >= 2) && ownerReply &&
-           ownerReply->owner != XCB_NONE;
+    return version && (version->major_version > 0 || version->minor_version >= 2) &&
+           connection.compositingManagerRuns();
 }
 
 // The top-level window's pixels over `rect` (desktop coordinates, inside its outer rectangle)
