@@ -36,12 +36,18 @@ namespace bench {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A mkdtemp folder (mode 0700) under $XDG_RUNTIME_DIR, or /tmp without it; removed at the end.
+// A mkdtemp folder (mode 0700) in memory, as a desktop session's runtime folder is (logind
+// mounts it as tmpfs; the test rigs' lies on whatever holds /tmp): in /dev/shm where it is
+// writable, else under $XDG_RUNTIME_DIR, else /tmp; removed at the end. The app writes its
+// capture files there, whose cost depends on it.
 class ScratchDir {
 public:
     ScratchDir() {
-        const char* base = std::getenv("XDG_RUNTIME_DIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/appbench.XXXXXX";
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                 : runtime && *runtime           ? runtime
+                                                                 : "/tmp";
+        std::string pattern = base + "/appbench.XXXXXX";
         if (::mkdtemp(pattern.data()))
             folder = pattern;
     }
