@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,25 @@ std::optional<QString> checkCaptureTarget(const QString& path) {
     if (std::optional<QString> problem = checkFolder(folderOf(path)))
         return problem;
     return checkExisting(path);
+}
+
+UnnamedCaptureFile::UnnamedCaptureFile(const QString& path)
+    : target(path)
+    , file(::open(QFile::encodeName(folderOf(path)).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                  0600)) {}
+
+std::optional<int> UnnamedCaptureFile::name(QByteArrayView head) {
+    if (!isOpen())
+        return EBADF;
+    const ssize_t written = ::pwrite(file.get(), head.data(), std::size_t(head.size()), 0);
+    if (written != ssize_t(head.size()))
+        return written < 0 ? errno : EIO;
+    // The descriptor's name in /proc links the file without the privilege AT_EMPTY_PATH needs.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.get());
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                 AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    return std::nullopt;
 }
 
 std::optional<QString> writeCaptureFile(const QString& path,

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/posix/FileDescriptor.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -22,3 +24,25 @@ std::optional<QString> checkCaptureTarget(const QString& path);
 // target. Nothing on success, otherwise a one-line French message.
 std::optional<QString> writeCaptureFile(const QString& path,
                                         std::span<const QByteArrayView> pieces, bool flushed);
+
+// A capture file made before the screens are read, so that the X server can write the pixels
+// straight into it: an unnamed file (O_TMPFILE) in the target's folder, readable by this user
+// only, given its name once complete, so that the app never sees half a file and a tool that
+// dies leaves nothing behind.
+class UnnamedCaptureFile {
+public:
+    // Not open where the folder's file system makes no unnamed files.
+    explicit UnnamedCaptureFile(const QString& path);
+
+    bool isOpen() const { return file.isOpen(); }
+    int descriptor() const { return file.get(); }
+
+    // Writes `head` at the start of the file and links the file at the target. Nothing on
+    // success; otherwise the file stays unnamed and the error says why (EEXIST where the target
+    // exists, which this never replaces: the caller then writes it the usual way).
+    std::optional<int> name(QByteArrayView head);
+
+private:
+    QString target;
+    FileDescriptor file;
+};

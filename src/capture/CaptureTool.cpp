@@ -16,6 +16,7 @@
 #include "capture/XcbScreenGrabber.h"
 #include "capture/XcbWindowFrames.h"
 #include "capture/XcbWindowPixels.h"
+#include "imageio/BmpImage.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -99,8 +100,9 @@ ScreenChoice screenChoice(const CaptureOptions& options) {
     return options.mainScreenOnly ? ScreenChoice::primary : ScreenChoice::all;
 }
 
-Frozen freeze(const XcbConnection& connection, const CaptureOptions& options, bool allowShm) {
-    XcbScreenGrabber grabber(connection, allowShm);
+Frozen freeze(const XcbConnection& connection, const CaptureOptions& options, bool allowShm,
+              ShmFile* into) {
+    XcbScreenGrabber grabber(connection, allowShm, into);
     Frozen frozen;
     frozen.shot = grabber.grab(screenChoice(options));
     frozen.error = grabber.errorString();
@@ -136,6 +138,22 @@ int save(const ScreenShot& shot, const QRect& rect, const QString& path) {
         return failed;
     }
     return 0;
+}
+
+// The app's file of the whole picture, whose pixels the X server has put in it already: the
+// header, then its name. One too large for a BMP, or a target that is already there, is written
+// the usual way.
+int nameCapture(UnnamedCaptureFile& file, const ShmFile& pixels, const ScreenShot& shot,
+                const QString& path) {
+    const CapturedPixels captured = shot.pixels(shot.bounds());
+    const QImage& image = captured.image;
+    const bool inFile = image.constBits() == pixels.filled &&
+                        image.bytesPerLine() == qsizetype(image.width()) * 4;
+    const std::optional<QByteArray> header =
+        BmpImage::header(image.size(), 72.0 * captured.devicePixelRatio);
+    if (inFile && header && !file.name(*header))
+        return 0;
+    return save(shot, shot.bounds(), path);
 }
 
 // A Wayland compositor places every window itself and keeps none above the others on request:
@@ -335,10 +353,20 @@ int capture(char* program, const CaptureOptions& options) {
     const bool overlaysFirst = options.interactive && !connection.compositingManagerRuns();
     // Otherwise the server copies the screens while Qt starts; at 4K each takes tens of
     // milliseconds.
+    // The app's file of the whole screen is made first, for the server to put the pixels
+    // straight into it.
+    std::optional<UnnamedCaptureFile> unnamed;
+    ShmFile intoFile;
+    if (!options.interactive &&
+        captureFileUseFromEnvironment() == CaptureFileUse::readOnceByApp) {
+        unnamed.emplace(options.outputPath);
+        intoFile = {unnamed->descriptor(), off_t(BmpImage::pixelOffset)};
+    }
     std::future<Frozen> freezing;
     if (!overlaysFirst)
         freezing = std::async(std::launch::async, freeze, std::cref(connection),
-                              std::cref(options), allowShm);
+                              std::cref(options), allowShm,
+                              unnamed && unnamed->isOpen() ? &intoFile : nullptr);
     std::future<Surroundings> surrounding;
     if (options.interactive)
         surrounding = std::async(std::launch::async, readSurroundings, std::cref(connection));
@@ -352,6 +380,8 @@ int capture(char* program, const CaptureOptions& options) {
     // The X server counts in pixels only; how many make a point on each screen is Qt's say.
     if (frozen.shot)
         applyQtRatios(frozen.shot->screens);
+    if (frozen.shot && intoFile.filled)
+        return endNow(nameCapture(*unnamed, intoFile, *frozen.shot, options.outputPath));
     if (surrounding.valid()) {
         Surroundings read = surrounding.get();
         frozen.windows = std::move(read.windows);

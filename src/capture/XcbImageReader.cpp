@@ -103,27 +103,32 @@ void unmapSegment(void* mapping) {
 // The segment itself becomes the image: its pages, which the server has just filled, are
 // entered into our page tables in one call. A copy would first have to fault in as many fresh
 // pages of our own, which on virtual machines costs more than the server's copy did.
-std::optional<QImage> mapSegment(int fd, std::size_t size, QSize imageSize,
+std::optional<QImage> mapSegment(int fd, off_t offset, std::size_t size, QSize imageSize,
                                  const PixelLayout& layout) {
+    const std::size_t length = std::size_t(offset) + size;
     void* address =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (address == MAP_FAILED)
         return std::nullopt;
-    return QImage(static_cast<uchar*>(address), imageSize.width(), imageSize.height(),
+    return QImage(static_cast<uchar*>(address) + offset, imageSize.width(), imageSize.height(),
                   layout.bytesPerLine, layout.format, unmapSegment,
-                  new SegmentMapping{address, size});
+                  new SegmentMapping{address, length});
 }
 
-// A memfd segment, passed to the server by descriptor: nothing is left behind in the System V
-// namespace should we die, and it works wherever the socket can carry descriptors.
+// The caller's file, or a memfd segment: passed to the server by descriptor, nothing is left
+// behind in the System V namespace should we die, and it works wherever the socket can carry
+// descriptors.
 std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_drawable_t drawable,
-                                     const QRect& rect, const PixelLayout& layout) {
+                                     const QRect& rect, const PixelLayout& layout,
+                                     ShmFile* into) {
     const std::size_t size = std::size_t(layout.bytesPerLine) * std::size_t(rect.height());
-    const int fd = ::memfd_create("pixelmarque-screencapture", MFD_CLOEXEC);
+    const off_t offset = into ? into->offset : 0;
+    const int fd =
+        into ? ::dup(into->fd) : ::memfd_create("pixelmarque-screencapture", MFD_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     // xcb closes the descriptor it sends, so it gets a copy.
-    const int sent = ::ftruncate(fd, off_t(size)) == 0 ? ::dup(fd) : -1;
+    const int sent = ::ftruncate(fd, offset + off_t(size)) == 0 ? ::dup(fd) : -1;
     if (sent < 0) {
         ::close(fd);
         return std::nullopt;
@@ -137,14 +142,16 @@ std::optional<QImage> readThroughShm(xcb_connection_t* connection, xcb_drawable_
             connection,
             xcb_shm_get_image(connection, drawable, int16_t(rect.x()), int16_t(rect.y()),
                               uint16_t(rect.width()), uint16_t(rect.height()), ~0u,
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment, uint32_t(offset)),
             nullptr));
     if (!refused)
         xcb_shm_detach(connection, segment);
     std::optional<QImage> image;
     if (reply)
-        image = mapSegment(fd, size, rect.size(), layout);
+        image = mapSegment(fd, offset, size, rect.size(), layout);
     ::close(fd);
+    if (into)
+        into->filled = image ? image->constBits() : nullptr;
     return image;
 }
 
@@ -183,15 +190,15 @@ void makeOpaque(QImage& image) {
 } // namespace
 
 std::optional<QImage> readRootImage(const XcbConnection& connection, const QRect& rect,
-                                    bool allowShm, QString& error) {
+                                    bool allowShm, QString& error, ShmFile* into) {
     const xcb_screen_t* screen = connection.defaultScreen();
     return readDrawableImage(connection, {screen->root, screen->root_depth, screen->root_visual},
-                             rect, allowShm, error);
+                             rect, allowShm, error, into);
 }
 
 std::optional<QImage> readDrawableImage(const XcbConnection& connection,
                                         const DrawableFormat& drawable, const QRect& rect,
-                                        bool allowShm, QString& error) {
+                                        bool allowShm, QString& error, ShmFile* into) {
     const std::optional<PixelLayout> layout = layoutOf(connection, rect.width(), drawable);
     if (!layout) {
         error = QStringLiteral("le format des pixels de l'écran n'est pas pris en charge.");
@@ -200,16 +207,20 @@ std::optional<QImage> readDrawableImage(const XcbConnection& connection,
     xcb_connection_t* c = connection.get();
     std::optional<QImage> image;
     if (allowShm && shmUsable(c))
-        image = readThroughShm(c, drawable.id, rect, *layout);
+        image = readThroughShm(c, drawable.id, rect, *layout, into);
     if (!image)
         image = readThroughGetImage(c, drawable.id, rect, *layout);
     if (!image || image->isNull()) {
         error = QStringLiteral("la lecture de l'écran a échoué.");
         return std::nullopt;
     }
-    if (image->format() == QImage::Format_RGB32)
+    if (image->format() == QImage::Format_RGB32) {
         makeOpaque(*image);
-    else
+    } else {
         image = image->convertToFormat(QImage::Format_RGB32);
+        // The file holds the server's pixels, not these.
+        if (into)
+            into->filled = nullptr;
+    }
     return image;
 }

@@ -66,9 +66,11 @@ std::vector<ScreenArea> monitors(const XcbConnection& connection) {
 
 } // namespace
 
-XcbScreenGrabber::XcbScreenGrabber(const XcbConnection& connection_, bool allowShm_)
+XcbScreenGrabber::XcbScreenGrabber(const XcbConnection& connection_, bool allowShm_,
+                                   ShmFile* into_)
     : connection(connection_)
-    , allowShm(allowShm_) {}
+    , allowShm(allowShm_)
+    , into(into_) {}
 
 std::optional<ScreenShot> XcbScreenGrabber::grab(ScreenChoice choice) {
     return grab(screens(choice));
@@ -85,7 +87,7 @@ std::optional<ScreenShot> XcbScreenGrabber::grab(std::vector<ScreenArea> screens
     ScreenShot shot;
     shot.screens = std::move(screens);
     const QRect bounds = boundingRect(shot.screens);
-    std::optional<QImage> image = readRootImage(connection, bounds, allowShm, error);
+    std::optional<QImage> image = readRootImage(connection, bounds, allowShm, error, into);
     if (!image)
         return std::nullopt;
     shot.image = std::move(*image);

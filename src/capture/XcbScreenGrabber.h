@@ -5,6 +5,7 @@
 
 #include "capture/ScreenGrabber.h"
 #include "capture/XcbConnection.h"
+#include "capture/XcbImageReader.h"
 
 // Grabs the X server's screens: the monitors RandR reports (the whole root window when it
 // reports none), read from the root window in one request covering the chosen monitors. The
@@ -13,7 +14,9 @@
 // its own while Qt starts.
 class XcbScreenGrabber final : public ScreenGrabber {
 public:
-    explicit XcbScreenGrabber(const XcbConnection& connection, bool allowShm = true);
+    // With `into`, the pixels go into that file where the server can put them there.
+    explicit XcbScreenGrabber(const XcbConnection& connection, bool allowShm = true,
+                              ShmFile* into = nullptr);
 
     std::optional<ScreenShot> grab(ScreenChoice choice) override;
     QString errorString() const override { return error; }
@@ -26,5 +29,6 @@ public:
 private:
     const XcbConnection& connection;
     bool allowShm;
+    ShmFile* into;
     QString error;
 };

@@ -49,7 +49,7 @@ tool_arguments() {
     local pids
     pids=$(tool_pids)
     [ "$(wc -w <<<"$pids")" = 1 ] || return 1
-    tr '\0' ' ' <"/proc/$pids/cmdline" | cut -d' ' -f2- | sed 's/ [^ ]*\.png *$//; s/ *$//'
+    tr '\0' ' ' <"/proc/$pids/cmdline" | cut -d' ' -f2- | sed -E 's/ [^ ]*\.(bmp|png) *$//; s/ *$//'
 }
 # Waits up to 30 s for one capture tool and prints its arguments, read while it runs.
 started_tool_arguments() {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,26 @@ private slots:
         QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther),
                  QFile::Permissions());
         QCOMPARE(entries(folder->path()), QStringList{"capture.bmp"});
+    }
+
+    // Unnamed until complete: nothing shows in the folder before name(), and an existing file
+    // is never replaced by it.
+    void unnamedFileAppearsWhole() {
+        const QString target = folder->filePath("capture.bmp");
+        UnnamedCaptureFile file(target);
+        QVERIFY(file.isOpen());
+        QCOMPARE(::pwrite(file.descriptor(), "pixels", 6, 4), ssize_t(6));
+        QCOMPARE(entries(folder->path()), QStringList());
+        QVERIFY(!file.name("head"));
+        QCOMPARE(readAll(target), QByteArray("headpixels"));
+        QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+
+        writePlain(folder->filePath("there.bmp"), "older");
+        UnnamedCaptureFile second(folder->filePath("there.bmp"));
+        QCOMPARE(second.name("head"), std::optional<int>(EEXIST));
+        QCOMPARE(readAll(folder->filePath("there.bmp")), QByteArray("older"));
+        QCOMPARE(entries(folder->path()), (QStringList{"capture.bmp", "there.bmp"}));
     }
 
     void replacesAnOldCapture() {

@@ -86,6 +86,17 @@ full_screen() {
     [ "$(stat -c %s "$work/private.bmp")" = $((64 + 1600 * 1000 * 4)) ] || fail "private file not of raw pixels"
     same_pixels "$work/full.png" "$work/private.bmp" "the app's private file"
     [ "$(dpi_of "$work/private.bmp")" = 72 ] || fail "private file not at 72 dpi"
+    # The server writes its pixels into the file, unnamed until complete; over a file already
+    # there, or read without MIT-SHM, it is written the usual way, with the same result.
+    mkdir -m 0700 "$work/private"
+    echo "an older file" >"$work/private/there.bmp"
+    PIXELMARQUE_CAPTURE_FILE=private "$tool" -x -m "$work/private/there.bmp"
+    PIXELMARQUE_CAPTURE_FILE=private PIXELMARQUE_CAPTURE_SHM=0 "$tool" -x -m "$work/private/plain.bmp"
+    for file in there plain; do
+        same_pixels "$work/full.png" "$work/private/$file.bmp" "the app's private file ($file)"
+    done
+    [ "$(ls -A "$work/private" | tr '\n' ' ')" = "plain.bmp there.bmp " ] ||
+        fail "left beside the app's files: $(ls -A "$work/private")"
     echo "ok full screen: 1600x1000 equal to import's, pHYs 72 dpi, MIT-SHM and GetImage alike, the app's file too"
 }
 
