@@ -41,9 +41,10 @@ struct DeflatePolicy {
 // while long runs cost nothing more. Noisy batches: the lazy matcher, one candidate each time and,
 // with Z_FILTERED, no matches shorter than six bytes, which among small filtered values cost more
 // than their literals. Measured on the 4K fixtures against level 4 throughout, a capture takes
-// about a fifth (mostly text) to a quarter (textured wallpaper) less CPU time in all, for files 2
-// to 5 % larger than libpng's default output instead of 3 to 5 % (7 % on the 5K fixture); small,
-// mostly textured screenshots come out smaller than libpng's. Level 3 rather than 1 only so that
+// about a quarter (mostly text) to a third (textured wallpaper) less CPU time in all, for files 4
+// to 6 % larger than libpng's default output instead of 3 to 5 % (8 % on the 5K fixture; a small,
+// mostly textured screenshot 3 %). Fewer zeros than plainPercent marks a batch noisy: at 80 % the
+// textured fixture came out 2 % smaller for 7 ms more CPU time. Level 3 rather than 1 only so that
 // the zlib header tells a level above the fastest: the limits replace all of level 3's own.
 constexpr DeflatePolicy smallPolicy{
     .flat = {.level = 3, .strategy = Z_RLE},
@@ -70,7 +71,7 @@ constexpr qsizetype deflateWindow = 32768;
 // catch flat stretches and rarely enough that the extra block headers do not count.
 constexpr qsizetype batchBytes = 96 * 1024;
 constexpr int flatPercent = 97;
-constexpr int plainPercent = 80;
+constexpr int plainPercent = 75;
 // Below this many filtered bytes a second thread costs more than it saves.
 constexpr qsizetype parallelBytes = 512 * 1024;
 // Bands of a few MiB each: enough of them that two threads finish close together, few enough
