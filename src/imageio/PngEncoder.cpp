@@ -29,25 +29,49 @@
 // its cut itself rather than waiting for its neighbour: filtering is a pure function of the pixels.
 namespace {
 
-// On screenshots, levels 1 to 3 are about twice as fast but 8 to 14 % larger than libpng's
-// default output; level 6 takes 1.5 to 2.7 times as long for 3 to 4 % less.
-constexpr int smallLevel = 4;
-// Level 1 skips the lazy search for a longer match: on the 4K fixtures a capture costs about a
-// quarter less CPU time in all, for files 7 to 11 % larger.
-constexpr int fastLevel = 1;
+// How each batch of filtered rows is deflated, by what it holds: runs of zeros (flat), many
+// zeros (text and flat colours: long, common matches), or few (photos, textured wallpaper: short,
+// rare matches). Run-length coding searches nothing, whatever the limits.
+struct DeflatePolicy {
+    DeflateMode flat, plain, noisy;
+};
 
-int deflateLevel(PngEncoder::Compression compression) {
-    return compression == PngEncoder::Compression::fast ? fastLevel : smallLevel;
+// Plain batches: the greedy matcher, four candidates each time, indexing the strings of matches up
+// to 64 bytes (what `lazy` means to it), so that the next glyph or edge finds the one before it
+// while long runs cost nothing more. Noisy batches: the lazy matcher, one candidate each time and,
+// with Z_FILTERED, no matches shorter than six bytes, which among small filtered values cost more
+// than their literals. Measured on the 4K fixtures against level 4 throughout, a capture takes
+// about a quarter (mostly text) to a third (textured wallpaper) less CPU time in all, for files 4
+// to 6 % larger than libpng's default output instead of 3 to 5 % (8 % on the 5K fixture; a small,
+// mostly textured screenshot 3 %). Fewer zeros than plainPercent marks a batch noisy: at 80 % the
+// textured fixture came out 2 % smaller for 7 ms more CPU time. Level 3 rather than 1 only so that
+// the zlib header tells a level above the fastest: the limits replace all of level 3's own.
+constexpr DeflatePolicy smallPolicy{
+    .flat = {.level = 3, .strategy = Z_RLE},
+    .plain = {.level = 3, .good = 4, .lazy = 64, .nice = 16, .chain = 4},
+    .noisy = {.level = 4, .strategy = Z_FILTERED, .good = 4, .lazy = 4, .nice = 16, .chain = 1},
+};
+// Level 1 with its own limits throughout, which skip the strings inside matches: on the 4K
+// fixtures files 5 to 15 % larger than the small policy's, for 3 to 12 % less encoding time.
+constexpr DeflatePolicy fastPolicy{
+    .flat = {.level = 1, .strategy = Z_RLE},
+    .plain = {.level = 1, .good = 4, .lazy = 4, .nice = 8, .chain = 4},
+    .noisy = {.level = 1, .good = 4, .lazy = 4, .nice = 8, .chain = 4},
+};
+
+const DeflatePolicy& deflatePolicy(PngEncoder::Compression compression) {
+    return compression == PngEncoder::Compression::fast ? fastPolicy : smallPolicy;
 }
 
 constexpr qsizetype deflateWindow = 32768;
-// Rows are filtered, checksummed and deflated a batch at a time, each batch with the strategy that
-// suits it. Flat areas filter to runs of zeros, which level 4 pays for dearly (it indexes every
-// byte of every match) while run-length matching costs next to nothing there and, measured on
+// Rows are filtered, checksummed and deflated a batch at a time, each batch in the mode that
+// suits it. Flat areas filter to runs of zeros, which a search pays for dearly (it indexes every
+// string of every match) while run-length matching costs next to nothing there and, measured on
 // screenshots, even comes out a little smaller. Batches of about 90 KiB switch often enough to
 // catch flat stretches and rarely enough that the extra block headers do not count.
 constexpr qsizetype batchBytes = 96 * 1024;
 constexpr int flatPercent = 97;
+constexpr int plainPercent = 75;
 // Below this many filtered bytes a second thread costs more than it saves.
 constexpr qsizetype parallelBytes = 512 * 1024;
 // Bands of a few MiB each: enough of them that two threads finish close together, few enough
@@ -66,7 +90,7 @@ struct Band {
 };
 
 // Zeros are counted 255 bytes at a time into a byte-wide sum, which vectorises well.
-bool isFlat(const uchar* data, qsizetype length) {
+int zeroPercent(const uchar* data, qsizetype length) {
     qsizetype zeros = 0, i = 0;
     for (; i + 255 <= length; i += 255) {
         uchar run = 0;
@@ -76,7 +100,7 @@ bool isFlat(const uchar* data, qsizetype length) {
     }
     for (; i < length; ++i)
         zeros += data[i] == 0;
-    return zeros * 100 >= length * flatPercent;
+    return int(zeros * 100 / std::max<qsizetype>(length, 1));
 }
 
 // What one thread keeps from band to band: the filter's rows, the deflater and its input. Made
@@ -84,9 +108,10 @@ bool isFlat(const uchar* data, qsizetype length) {
 // pages, which on a 4K image cost as much as a good part of the filtering.
 class BandWorker {
 public:
-    BandWorker(const QImage& image, bool withAlpha, int level)
+    BandWorker(const QImage& image, bool withAlpha, const DeflatePolicy& bandPolicy)
         : filter(image, withAlpha)
-        , deflater(level) {}
+        , deflater(bandPolicy.plain)
+        , policy(bandPolicy) {}
 
     // Runs on worker threads, where an escaping exception would end the process.
     void deflate(Band& band) noexcept {
@@ -99,7 +124,7 @@ public:
 
 private:
     bool deflateBand(Band& band) {
-        if (!deflater.ok() || (used && !deflater.reset()))
+        if (!deflater.ok() || (used && !deflater.reset(policy.plain)))
             return false;
         used = true;
         if (band.first > 0 && !primeWithRowsBefore(band.first))
@@ -107,28 +132,49 @@ private:
         const qsizetype line = filter.scanlineBytes();
         const int batchRows = int(std::max<qsizetype>(1, batchBytes / line));
         input.resize(size_t(batchRows * line));
+        previous.resize(input.size());
         band.length = qsizetype(band.last - band.first) * line;
         band.deflated.resize(size_t(band.length / 8 + 1024));
         qsizetype written = 0;
-        int currentStrategy = Z_DEFAULT_STRATEGY;
+        const DeflateMode* current = &policy.plain;
+        qsizetype previousLength = 0;
         for (int y = band.first; y < band.last; y += batchRows) {
             const int rows = std::min(batchRows, band.last - y);
             const qsizetype length = rows * line;
             filter.filter(y, y + rows, input.data());
             band.adler = libdeflate_adler32(band.adler, input.data(), size_t(length));
-            const int strategy = isFlat(input.data(), length) ? Z_RLE : Z_DEFAULT_STRATEGY;
-            if (strategy != currentStrategy &&
-                !deflater.setStrategy(strategy, band.deflated, written))
+            const DeflateMode& mode = modeFor(zeroPercent(input.data(), length));
+            if (mode != *current && !switchTo(mode, previousLength, band.deflated, written))
                 return false;
-            currentStrategy = strategy;
+            current = &mode;
             const int flush = y + rows < band.last ? Z_NO_FLUSH
                               : band.final         ? Z_FINISH
                                                    : Z_SYNC_FLUSH;
             if (!deflater.deflateAll(input.data(), length, flush, band.deflated, written))
                 return false;
+            std::swap(input, previous);
+            previousLength = length;
         }
         band.deflated.resize(size_t(written));
         return true;
+    }
+
+    const DeflateMode& modeFor(int percentZeros) const {
+        return percentZeros >= flatPercent    ? policy.flat
+               : percentZeros >= plainPercent ? policy.plain
+                                              : policy.noisy;
+    }
+
+    // A new stream, where one is needed, ends the old one with a sync flush and begins primed with
+    // the batch before, like a band.
+    bool switchTo(const DeflateMode& mode, qsizetype previousLength, DeflateOutput& out,
+                  qsizetype& written) {
+        if (!deflater.needsNewStream(mode))
+            return deflater.setMode(mode, out, written);
+        const qsizetype length = std::min(deflateWindow, previousLength);
+        return deflater.deflateAll(nullptr, 0, Z_SYNC_FLUSH, out, written) &&
+               deflater.reset(mode) &&
+               deflater.setDictionary(previous.data() + previousLength - length, length);
     }
 
     bool primeWithRowsBefore(int first) {
@@ -142,7 +188,9 @@ private:
 
     PngRowFilter filter;
     RawDeflater deflater;
+    const DeflatePolicy& policy;
     DeflateOutput input;
+    DeflateOutput previous; // the batch before, to prime a new stream with
     DeflateOutput before;
     bool used = false;
 };
@@ -164,14 +212,15 @@ std::vector<Band> splitRows(int height, qsizetype scanlineBytes, int parts) {
 
 // Threads take the bands in order from a shared counter, so neither their number nor their
 // timing changes a byte. Should a thread fail to start, the others do its share.
-bool deflateBands(const QImage& image, bool withAlpha, int level, std::vector<Band>& bands) {
+bool deflateBands(const QImage& image, bool withAlpha, const DeflatePolicy& policy,
+                  std::vector<Band>& bands) {
     std::atomic<std::size_t> next{0};
     const auto work = [&]() noexcept {
         std::optional<BandWorker> worker;
         for (std::size_t i = next++; i < bands.size(); i = next++) {
             try {
                 if (!worker)
-                    worker.emplace(image, withAlpha, level);
+                    worker.emplace(image, withAlpha, policy);
             } catch (...) {
                 continue; // the band stays failed
             }
@@ -341,10 +390,10 @@ std::optional<QByteArray> encode(const QImage& source, double dpi, int parts,
         const auto& [image, withAlpha] = *ready;
         const qsizetype scanline = 1 + qsizetype(image.width()) * (withAlpha ? 4 : 3);
         std::vector<Band> bands = splitRows(image.height(), scanline, parts);
-        const int level = deflateLevel(compression);
-        if (!deflateBands(image, withAlpha, level, bands))
+        const DeflatePolicy& policy = deflatePolicy(compression);
+        if (!deflateBands(image, withAlpha, policy, bands))
             return std::nullopt;
-        return assemble(image.size(), withAlpha, dpi, profile, level, bands);
+        return assemble(image.size(), withAlpha, dpi, profile, policy.plain.level, bands);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -4,7 +4,10 @@
 #include "imageio/ImageEncoder.h"
 #include "imageio/PngEncoder.h"
 
+#include "ReferenceTools.h"
+
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -47,6 +50,27 @@ QImage screenshotLike(int width, int height, quint32 seed) {
                 line[x] = qRgb(x % 256, y % 256, (x + y) % 256);
             else
                 line[x] = qRgb(240, 240, 245);
+        }
+    }
+    return image;
+}
+
+// Stripes of 32 rows in turn: noise, sparse dots on a light background (text, to the deflater),
+// noise again, then one flat colour, so that the encoder changes its way of matching many times
+// within each band, and from the lazy matcher back to the greedy one.
+QImage stripes(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int stripe = (y / 32) % 4;
+        for (int x = 0; x < width; ++x) {
+            if (stripe == 0 || stripe == 2)
+                line[x] = random.generate() | 0xFF000000;
+            else if (stripe == 1 && y % 4 == 0 && x % 11 == 0)
+                line[x] = qRgb(int(random.bounded(256)), 40, 90);
+            else
+                line[x] = stripe == 1 ? qRgb(250, 250, 250) : qRgb(30, 30, 36);
         }
     }
     return image;
@@ -192,6 +216,55 @@ private slots:
         QCOMPARE(comparable(decode(*png)), comparable(image));
     }
 
+    void mixedContentDecodesExactly_data() {
+        QTest::addColumn<int>("parts");
+        QTest::newRow("automatic") << PngEncoder::automaticParts;
+        QTest::newRow("1 part") << 1;
+        QTest::newRow("3 parts") << 3;
+    }
+
+    void mixedContentDecodesExactly() {
+        QFETCH(int, parts);
+        const QImage image = stripes(2000, 900, 14);
+        const std::optional<QByteArray> png = PngEncoder::encode(image, 96, parts);
+        QVERIFY(png);
+        QCOMPARE(inflatedImageData(*png).size(), 900 * (1 + 2000 * 3));
+        QCOMPARE(comparable(decode(*png)), comparable(image));
+        QCOMPARE(PngEncoder::encode(image, 96, parts).value_or(QByteArray()), *png);
+    }
+
+    // Screenshots, kept small enough for a test, against Qt's writer at its default settings.
+    void smallIsNearQtsOwnSize_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("parts");
+        for (const char* file :
+             {"desktop-640x400.png", "desktop-textured-640x400.png", "desktop-5120x24.png"}) {
+            for (int parts : {PngEncoder::automaticParts, 3}) {
+                const QString name = parts == PngEncoder::automaticParts
+                                         ? QStringLiteral("%1, automatic parts").arg(file)
+                                         : QStringLiteral("%1, %2 parts").arg(file).arg(parts);
+                QTest::newRow(qPrintable(name)) << QString::fromLatin1(file) << parts;
+            }
+        }
+    }
+
+    void smallIsNearQtsOwnSize() {
+        QFETCH(QString, file);
+        QFETCH(int, parts);
+        // Untagged, as every screenshot is.
+        QImage image = QImage(QStringLiteral(PM_TEST_FIXTURES_DIR "/") + file)
+                           .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!image.isNull());
+        image.setColorSpace(QColorSpace());
+        const std::optional<QByteArray> png = PngEncoder::encode(image, 144, parts);
+        QVERIFY(png);
+        QCOMPARE(comparable(decode(*png)), comparable(image));
+        const qsizetype qt = reference::qtWrite(image, "png").size();
+        QVERIFY(qt > 0);
+        QVERIFY2(png->size() <= qt * 108 / 100,
+                 qPrintable(QStringLiteral("%1 bytes, Qt %2").arg(png->size()).arg(qt)));
+    }
+
     // Rows repeating every five lines of noise: only matches reaching back across the cut into
     // the first band can compress the start of the second.
     void secondBandIsPrimedWithTheFirst() {
@@ -324,7 +397,8 @@ private slots:
         const QString large = dir.filePath(QStringLiteral("large.png"));
         QFile file(large);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ImageEncoder::encode(screenshotLike(1600, 1000, 13), ImageType::png, 144).value());
+        file.write(
+            ImageEncoder::encode(screenshotLike(1600, 1000, 13), ImageType::png, 144).value());
         file.close();
 
         int exitCode = -1;

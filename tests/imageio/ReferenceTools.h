@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -45,6 +46,15 @@ inline QByteArray imageMagick(const QStringList& arguments, const QString& suffi
     QTemporaryDir dir;
     const QString path = dir.filePath("out." + suffix);
     return run("convert", arguments + QStringList{path}) ? fileBytes(path) : QByteArray();
+}
+
+// Qt's writer at its default settings (for PNG, libpng's default level and filters): the file's
+// bytes, empty where it fails.
+inline QByteArray qtWrite(const QImage& image, const char* format) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    return writer.write(image) ? buffer.data() : QByteArray();
 }
 
 // Qt's reader on `bytes`, the stored pixels as they are (no EXIF rotation), in the format it
