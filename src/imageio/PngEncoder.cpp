@@ -4,6 +4,7 @@
 #include "imageio/PngEncoder.h"
 
 #include "imageio/ImageOpacity.h"
+#include "imageio/ImageResolution.h"
 #include "imageio/PngRowFilter.h"
 #include "imageio/RawDeflater.h"
 
@@ -267,11 +268,6 @@ QByteArray u32Bytes(quint32 value) {
     QByteArray bytes;
     appendU32(bytes, value);
     return bytes;
-}
-
-// Pixels per metre, the unit of pHYs, rounded as every PNG reader expects to round it back.
-quint32 pixelsPerMetre(double dpi) {
-    return quint32(std::clamp(std::round(dpi / 0.0254), 1.0, double(INT_MAX)));
 }
 
 // The iCCP chunk's data: the name, a zero ending it, compression method 0 (zlib), the profile
