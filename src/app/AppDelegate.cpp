@@ -106,9 +106,10 @@ StatusMenu::Commands AppDelegate::menuCommands() {
 // appearance of the cursor reads as "opening" rather than as a flicker. Returns the reason when
 // the file gives no image.
 std::optional<QString> AppDelegate::loadEditor(const QString& path, double minPixelsPerPoint,
+                                               ImageFileOwner owner,
                                                const QByteArray& activationToken) {
     const BusyCursor busy;
-    std::variant<LoadedImage, QString> loaded = readImageFile(path, minPixelsPerPoint);
+    std::variant<LoadedImage, QString> loaded = readImageFile(path, minPixelsPerPoint, owner);
     if (auto* reason = std::get_if<QString>(&loaded))
         return std::move(*reason);
     auto& image = std::get<LoadedImage>(loaded);
@@ -119,7 +120,7 @@ std::optional<QString> AppDelegate::loadEditor(const QString& path, double minPi
 // The capture file is the app's own, under a name that means nothing to the user: the alert
 // does not name it.
 void AppDelegate::openEditor(const QString& path, double minPixelsPerPoint) {
-    if (loadEditor(path, minPixelsPerPoint))
+    if (loadEditor(path, minPixelsPerPoint, ImageFileOwner::app))
         runAlert(QStringLiteral("Impossible de lire l'image."));
 }
 
@@ -130,7 +131,7 @@ void AppDelegate::openFiles(const QStringList& paths, const QByteArray& activati
     std::vector<LoadFailure> failures;
     QByteArray token = activationToken;
     for (const QString& path : paths) {
-        if (std::optional<QString> reason = loadEditor(path, 1.0, token))
+        if (std::optional<QString> reason = loadEditor(path, 1.0, ImageFileOwner::user, token))
             failures.push_back({path, std::move(*reason)});
         else
             token.clear();

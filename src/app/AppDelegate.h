@@ -8,6 +8,7 @@
 #include "app/CaptureRunner.h"
 #include "app/EditorList.h"
 #include "app/HotKeyTable.h"
+#include "app/ImageFile.h"
 #include "app/StatusMenu.h"
 
 #include <QObject>
@@ -99,6 +100,7 @@ private:
     CaptureRunner::Hooks captureHooks();
 
     std::optional<QString> loadEditor(const QString& path, double minPixelsPerPoint,
+                                      ImageFileOwner owner,
                                       const QByteArray& activationToken = {});
     struct PendingRequest {
         AppRequest request;

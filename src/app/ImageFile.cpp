@@ -37,16 +37,26 @@ std::variant<RegularFileReader, QString> openImageFile(const QString& path) {
 
 } // namespace
 
-std::variant<LoadedImage, QString> readImageFile(const QString& path, double minPixelsPerPoint) {
+std::variant<LoadedImage, QString> readImageFile(const QString& path, double minPixelsPerPoint,
+                                                 ImageFileOwner owner) {
     std::variant<RegularFileReader, QString> opened = openImageFile(path);
     if (auto* reason = std::get_if<QString>(&opened))
         return std::move(*reason);
-    std::variant<QByteArray, ReadFailure> bytes = std::get<RegularFileReader>(opened).readAll();
-    if (const auto* failure = std::get_if<ReadFailure>(&bytes))
-        return describe(*failure);
+    const RegularFileReader& reader = std::get<RegularFileReader>(opened);
     try {
-        std::optional<LoadedImage> loaded =
-            decodeImage(std::get<QByteArray>(bytes), minPixelsPerPoint);
+        // The capture tool's plain BMP then becomes the image without a copy; anything else is
+        // decoded from the mapping, and a file the mapping does not give is read as usual.
+        const std::shared_ptr<const QByteArrayView> mapped =
+            owner == ImageFileOwner::app ? reader.mapFromMemory() : nullptr;
+        std::optional<LoadedImage> loaded;
+        if (mapped) {
+            loaded = decodeImage(*mapped, mapped, minPixelsPerPoint);
+        } else {
+            std::variant<QByteArray, ReadFailure> bytes = reader.readAll();
+            if (const auto* failure = std::get_if<ReadFailure>(&bytes))
+                return describe(*failure);
+            loaded = decodeImage(std::get<QByteArray>(bytes), minPixelsPerPoint);
+        }
         if (!loaded)
             return QStringLiteral("image endommagée ou d'un format non pris en charge");
         return std::move(*loaded);

@@ -24,9 +24,9 @@ void put(QByteArray& bytes, qsizetype at, T value) {
 }
 
 template <typename T>
-T get(const QByteArray& bytes, qsizetype at) {
+T get(QByteArrayView bytes, qsizetype at) {
     T little;
-    std::memcpy(&little, bytes.constData() + at, sizeof little);
+    std::memcpy(&little, bytes.data() + at, sizeof little);
     return qFromLittleEndian(little);
 }
 
@@ -41,8 +41,10 @@ bool opaque(const uchar* pixels, qsizetype count) {
     return all == 0xff000000u;
 }
 
-void releaseBytes(void* bytes) {
-    delete static_cast<QByteArray*>(bytes);
+using Owner = std::shared_ptr<const void>;
+
+void release(void* owner) {
+    delete static_cast<Owner*>(owner);
 }
 
 } // namespace
@@ -74,6 +76,10 @@ std::optional<QByteArray> header(QSize size, double dpi) {
 }
 
 std::optional<QImage> read(const QByteArray& bytes) {
+    return read(bytes, std::make_shared<const QByteArray>(bytes));
+}
+
+std::optional<QImage> read(QByteArrayView bytes, std::shared_ptr<const void> owner) {
     if (bytes.size() < fileHeaderBytes + infoHeaderBytes || !bytes.startsWith("BM"))
         return std::nullopt;
     const auto offset = qsizetype(get<quint32>(bytes, 10));
@@ -91,13 +97,13 @@ std::optional<QImage> read(const QByteArray& bytes) {
     const qint64 pixelBytes = qint64(width) * rows * 4;
     if (offset > bytes.size() || pixelBytes > bytes.size() - offset)
         return std::nullopt;
-    const uchar* pixels = reinterpret_cast<const uchar*>(bytes.constData()) + offset;
+    const uchar* pixels = reinterpret_cast<const uchar*>(bytes.data()) + offset;
     // QImage wants every row aligned to 32 bits.
     if (reinterpret_cast<quintptr>(pixels) % 4 != 0 || !opaque(pixels, pixelBytes / 4))
         return std::nullopt;
     // Read-only: the image shares the file's bytes, and any change to it is made on a copy.
-    QImage image(pixels, width, int(rows), qsizetype(width) * 4, QImage::Format_RGB32,
-                 releaseBytes, new QByteArray(bytes));
+    QImage image(pixels, width, int(rows), qsizetype(width) * 4, QImage::Format_RGB32, release,
+                 new Owner(std::move(owner)));
     image.setDotsPerMeterX(get<qint32>(bytes, 38));
     image.setDotsPerMeterY(get<qint32>(bytes, 42));
     return image;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 
+#include <memory>
 #include <optional>
 
 // The uncompressed 32-bit BMP, the cheapest image file there is to write and to read back: a
@@ -23,9 +25,12 @@ inline constexpr qsizetype pixelOffset = 64;
 // empty size, or one whose file would pass the format's 4 GiB limit.
 std::optional<QByteArray> header(QSize size, double dpi);
 
-// The image that such a file holds, sharing `bytes` rather than copying the pixels; nothing for
-// every other kind of BMP (bottom-up, paletted, compressed, with bit masks, an unused byte that
-// is not 0xff) and for anything else, which are left to Qt's reader.
+// The image that such a file holds, sharing `bytes` rather than copying the pixels, and keeping
+// `owner` (what holds them) for as long as it does; nothing for every other kind of BMP
+// (bottom-up, paletted, compressed, with bit masks, an unused byte that is not 0xff) and for
+// anything else, which are left to Qt's reader.
+std::optional<QImage> read(QByteArrayView bytes, std::shared_ptr<const void> owner);
+// The same for bytes in memory of their own.
 std::optional<QImage> read(const QByteArray& bytes);
 
 } // namespace BmpImage

@@ -146,8 +146,8 @@ QImage readWithQt(const QByteArray& bytes) {
 // reader would by their signatures, and both give every kind exactly (16-bit colour keys, which
 // Qt 6.4 gets wrong, included) and judge a damaged file by the decoder's own account. The
 // capture tool's file for the app, a plain 32-bit BMP, is taken as it is, without a copy.
-QImage decodeFirstImage(const QByteArray& bytes) {
-    if (std::optional<QImage> bmp = BmpImage::read(bytes))
+QImage decodeFirstImage(const QByteArray& bytes, std::shared_ptr<const void> owner) {
+    if (std::optional<QImage> bmp = BmpImage::read(bytes, std::move(owner)))
         return std::move(*bmp);
     PngDecoding png = decodePng(bytes);
     if (png.outcome == PngDecoding::Outcome::decoded)
@@ -164,9 +164,16 @@ QImage decodeFirstImage(const QByteArray& bytes) {
 } // namespace
 
 std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixelsPerPoint) {
+    return decodeImage(bytes, std::make_shared<const QByteArray>(bytes), minPixelsPerPoint);
+}
+
+std::optional<LoadedImage> decodeImage(QByteArrayView view, std::shared_ptr<const void> owner,
+                                       double minPixelsPerPoint) {
+    // The decoders take a QByteArray; this one only points at the bytes, for this call.
+    const QByteArray bytes = QByteArray::fromRawData(view.data(), view.size());
     if (bytes.isEmpty())
         return std::nullopt;
-    QImage image = decodeFirstImage(bytes);
+    QImage image = decodeFirstImage(bytes, std::move(owner));
     if (image.isNull() || !isDecodableSize(image.size()))
         return std::nullopt;
     image = inPaintFormat(std::move(image));

@@ -6,9 +6,11 @@
 #include "model/EditState.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // A decoded image and the number of its pixels per view point (at least 1).
@@ -20,6 +22,10 @@ struct LoadedImage {
 // Decodes the first image of a whole file's bytes at once. Nothing when they are not an image or
 // their first image cannot be decoded.
 std::optional<LoadedImage> decodeImage(const QByteArray& bytes, double minPixelsPerPoint);
+// The same for bytes that `owner` holds (a file mapped into memory): the image of a plain BMP
+// shares them and keeps `owner` as long as it lives; any other is decoded from them.
+std::optional<LoadedImage> decodeImage(QByteArrayView bytes, std::shared_ptr<const void> owner,
+                                       double minPixelsPerPoint);
 
 // How many of a file's first bytes judgeImageHead() wants.
 inline constexpr qsizetype imageHeadBytes = 64 * 1024;

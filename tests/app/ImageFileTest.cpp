@@ -7,6 +7,7 @@
 
 #include "ActAsUser.h"
 #include "TestFiles.h"
+#include "imageio/BmpImage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -65,6 +66,40 @@ private slots:
         QCOMPARE(image.image->size(), QSize(6, 4));
         QCOMPARE(image.image->pixel(5, 3), qRgb(0x80, 0x80, 0x80));
         QCOMPARE(image.pixelsPerPoint, 2.0);
+    }
+
+    // The capture tool's file for the app, in memory (tmpfs), is mapped rather than read, and its
+    // image stays whole once the file is deleted; a user's file there is read all the same.
+    void mapsOnlyTheAppsOwnFile_data() {
+        QTest::addColumn<ImageFileOwner>("owner");
+        QTest::addColumn<bool>("mapped");
+        QTest::newRow("the app's capture") << ImageFileOwner::app << true;
+        QTest::newRow("a user's file") << ImageFileOwner::user << false;
+    }
+    void mapsOnlyTheAppsOwnFile() {
+        QFETCH(ImageFileOwner, owner);
+        QFETCH(bool, mapped);
+        QTemporaryDir dir(QStringLiteral("/dev/shm/imagefiletest-XXXXXX"));
+        QVERIFY(dir.isValid());
+        QImage picture(640, 400, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        QByteArray bmp = *BmpImage::header(picture.size(), 144);
+        bmp.append(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes());
+        const QString path = writeFile(dir, "capture.bmp", bmp);
+
+        const qint64 before = bytesRead();
+        const auto loaded = readImageFile(path, 1, owner);
+        const qint64 read = bytesRead() - before;
+        QVERIFY(QFile::remove(path));
+        QVERIFY(std::holds_alternative<LoadedImage>(loaded));
+        const LoadedImage& image = std::get<LoadedImage>(loaded);
+        QCOMPARE(*image.image, picture);
+        QCOMPARE(image.pixelsPerPoint, 2.0);
+        // The first bytes are read to judge the file either way; the pixels only when not mapped.
+        QVERIFY2(mapped ? read < picture.sizeInBytes() : read >= picture.sizeInBytes(),
+                 qPrintable(QString::number(read)));
     }
 
     // Each refusal with its reason; checkImageFile gives the same one for what it can judge

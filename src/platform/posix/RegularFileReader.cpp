@@ -11,7 +11,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <new>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -51,6 +55,28 @@ std::variant<RegularFileReader, ReadFailure> RegularFileReader::open(const QStri
     if (info.st_size > maxBytes)
         return failed(Why::tooLarge);
     return RegularFileReader(std::move(file), info.st_size, maxBytes);
+}
+
+std::shared_ptr<const QByteArrayView> RegularFileReader::mapFromMemory() const {
+    struct statfs kind {};
+    struct statvfs room {};
+    if (sizeAtOpen <= 0 || ::fstatfs(file.get(), &kind) != 0 || kind.f_type != TMPFS_MAGIC ||
+        ::fstatvfs(file.get(), &room) != 0)
+        return {};
+    // The free room already leaves out the file, which stays held once it is deleted.
+    const auto total = qint64(room.f_blocks) * qint64(room.f_frsize);
+    const auto free = qint64(room.f_bavail) * qint64(room.f_frsize);
+    if (free < total / 4 * 3)
+        return {};
+    const auto length = std::size_t(sizeAtOpen);
+    void* address = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+    if (address == MAP_FAILED)
+        return {};
+    auto* view = new QByteArrayView(static_cast<const char*>(address), qsizetype(length));
+    return std::shared_ptr<const QByteArrayView>(view, [length](const QByteArrayView* mapped) {
+        ::munmap(const_cast<char*>(mapped->data()), length);
+        delete mapped;
+    });
 }
 
 QByteArray RegularFileReader::head(qsizetype count) const {

@@ -7,8 +7,10 @@
 #include "platform/posix/LinkRule.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -48,6 +50,13 @@ public:
     QByteArray head(qsizetype count) const;
     // The whole file, from its start.
     std::variant<QByteArray, ReadFailure> readAll() const;
+    // The whole file mapped into memory, read-only and private to this process, where it lies in
+    // memory already (tmpfs) and the file system keeps three quarters of its size free besides:
+    // no copy, the pages staying the file's until the last holder of the result lets it go, also
+    // after the file is deleted, and counting against that file system meanwhile. Nothing where
+    // that does not hold or the mapping fails. Only for a file no other program changes: one that
+    // shrinks while mapped makes reading its lost end crash the process.
+    std::shared_ptr<const QByteArrayView> mapFromMemory() const;
 
 private:
     RegularFileReader(FileDescriptor opened, qint64 size, qint64 bound);
