@@ -15,10 +15,11 @@
 // which may be mapped into memory rather than read (RegularFileReader::mapFromMemory).
 enum class ImageFileOwner { user, app };
 
-// Reads an image file the user asked to open and decodes its first image. The file is refused
-// from its size before it is read when it is larger than any image the loader decodes, and from
-// its first bytes when they start no image; a file that does not fit in memory is refused too,
-// and nothing of it stays. Otherwise the reason, a short French phrase for the command line.
+// Reads an image file the user asked to open, or the capture tool's file, and decodes its first
+// image. The file is refused from its size before it is read when it is larger than any image
+// the loader decodes, and from its first bytes when they start no image; a file that does not
+// fit in memory is refused too, and nothing of it stays. Otherwise the reason, a short French
+// phrase for the command line.
 std::variant<LoadedImage, QString> readImageFile(const QString& path, double minPixelsPerPoint,
                                                  ImageFileOwner owner = ImageFileOwner::user);
 

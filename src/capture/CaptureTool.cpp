@@ -351,22 +351,25 @@ int capture(char* program, const CaptureOptions& options) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     const bool allowShm = qgetenv("PIXELMARQUE_CAPTURE_SHM") != QByteArrayLiteral("0");
     const bool overlaysFirst = options.interactive && !connection.compositingManagerRuns();
-    // Otherwise the server copies the screens while Qt starts; at 4K each takes tens of
-    // milliseconds.
     // The app's file of the whole screen is made first, for the server to put the pixels
     // straight into it.
     std::optional<UnnamedCaptureFile> unnamed;
     ShmFile intoFile;
+    ShmFile* into = nullptr;
     if (!options.interactive &&
         captureFileUseFromEnvironment() == CaptureFileUse::readOnceByApp) {
         unnamed.emplace(options.outputPath);
-        intoFile = {unnamed->descriptor(), off_t(BmpImage::pixelOffset)};
+        if (unnamed->isOpen()) {
+            intoFile = {unnamed->descriptor(), off_t(BmpImage::pixelOffset)};
+            into = &intoFile;
+        }
     }
+    // Unless the overlays come first, the server copies the screens while Qt starts; at 4K each
+    // takes tens of milliseconds.
     std::future<Frozen> freezing;
     if (!overlaysFirst)
         freezing = std::async(std::launch::async, freeze, std::cref(connection),
-                              std::cref(options), allowShm,
-                              unnamed && unnamed->isOpen() ? &intoFile : nullptr);
+                              std::cref(options), allowShm, into);
     std::future<Surroundings> surrounding;
     if (options.interactive)
         surrounding = std::async(std::launch::async, readSurroundings, std::cref(connection));
